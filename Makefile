@@ -1,0 +1,40 @@
+# Front door for the CMake build. `make run` builds and starts the engine,
+# `make test` builds and runs every test, plain and under the sanitizers.
+
+ARCH ?= x86-64-v2
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+RELEASE_DIR := build/release
+SANITIZE_DIR := build/sanitize
+
+.PHONY: all run release sanitize test test-release test-sanitize format bench-perft clean
+
+all: release
+
+release:
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DARCH=$(ARCH)
+	cmake --build $(RELEASE_DIR) -j $(JOBS)
+
+sanitize:
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTOLVAREN_SANITIZE=ON -DARCH=$(ARCH) \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build $(SANITIZE_DIR) -j $(JOBS)
+
+run: release
+	./$(RELEASE_DIR)/tolvaren
+
+test: test-release test-sanitize
+
+test-release: release
+	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+test-sanitize: sanitize
+	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+format:
+	clang-format -i $$(find src include tests -name '*.cpp' -o -name '*.h')
+
+bench-perft: release
+	tools/bench-perft.sh $(RELEASE_DIR)/tolvaren
+
+clean:
+	rm -rf build

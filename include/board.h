@@ -1,0 +1,39 @@
+#pragma once
+// One position: the pieces as bitboards and as a square array, the side to move,
+// the en-passant squares, the fifty-move counter, the check flag, the hands and the key.
+
+#include <cstdint>
+
+#include "bitboard.h"
+#include "move.h"
+#include "pieces.h"
+
+struct board_t {
+  bitboard_t bbp[NUM_PIECE_TYPES];  // squares of each piece type, either side
+  bitboard_t bbc[NUM_SIDES];        // squares of each side
+  bitboard_t occ;                   // all occupied squares
+  bitboard_t init;                  // pieces that have not moved: castling and gating rights
+  uint8_t piece[64];                // type on each occupied square; stale elsewhere
+  uint64_t hash;                    // position key
+  sides side_to_move;
+  uint8_t ep;          // where a pawn capturing en passant lands; 0 for none
+  uint8_t ep_capture;  // the pawn that may be taken en passant
+  int8_t fifty_counter;
+  bool in_check;
+  int16_t holdings[NUM_SIDES];  // bit t: a piece of type t in hand
+};
+
+// Setting up -------------------------------------------------------------------------
+void clear_board(board_t &board);
+void place_piece(board_t &board, sides side, int type, int square);
+
+// Making moves -----------------------------------------------------------------------
+void makemove(board_t &board, move_t move);
+void unmakemove(board_t &board, move_t move);
+void makemove_see(board_t &board, move_t move);
+uint64_t update_hash_from_move(move_t move, uint64_t hash);
+
+// Checking and debugging -------------------------------------------------------------
+uint64_t compute_hash(const board_t &board);
+bool board_is_ok(const board_t &board);
+void print_bitboards(const board_t &board);

@@ -1,0 +1,109 @@
+#pragma once
+// The game record: position, per-ply history, search tables, clock settings and hooks.
+
+#include <cstdint>
+#include <vector>
+
+#include "board.h"
+#include "hashtable.h"
+#include "move.h"
+#include "movelist.h"
+
+inline constexpr int MAX_SEARCH_DEPTH = 80;       // entries of the per-ply search tables
+inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-ply history; it grows
+inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
+inline constexpr int REPETITION_TABLE_SIZE = 65536;
+
+struct game_t;
+using output_function_t = void (*)(const char *fmt, ...);
+using game_predicate_t = bool (*)(game_t *game);
+
+struct game_t {
+  board_t board;
+  char *start_fen;
+  char *xb_setup;
+  uint32_t moves_played;
+  uint32_t last_move;
+  uint32_t max_moves;  // entries of each per-ply array
+  std::vector<int16_t> score;
+  std::vector<move_t> move_list;
+  std::vector<int8_t> fifty_counter;
+  std::vector<int8_t> ep;
+  std::vector<int8_t> ep_capture;
+  std::vector<uint64_t> hash_key;
+  std::vector<bitboard_t> init;
+  std::vector<uint8_t> in_check;
+  std::vector<uint8_t> did_castle;
+  move_t killer[2][MAX_SEARCH_DEPTH];
+  move_t mate_killer[MAX_SEARCH_DEPTH];
+  move_t good_capture[2][MAX_SEARCH_DEPTH];
+  move_t null_killer[MAX_SEARCH_DEPTH];
+  move_t counter[64][64][2];
+  move_t combo[64][64][2];
+  int32_t history[2][16][64];
+  int32_t max_history;
+  move_t principle_variation[MAX_SEARCH_DEPTH][MAX_SEARCH_DEPTH];
+  int32_t length_of_variation[MAX_SEARCH_DEPTH];
+  int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];
+  bool hash_hit[MAX_SEARCH_DEPTH];
+  move_t best_move[MAX_SEARCH_DEPTH];
+  uint32_t default_hash_size;
+  hash_table_t *transposition_table;
+  // Positions seen so far per value of the low 16 bits of their key. Wide counters:
+  // a long game may revisit a position many hundreds of times.
+  int32_t repetition_hash_table[REPETITION_TABLE_SIZE];
+  int32_t time_left[2];
+  int32_t time_inc[2];
+  int32_t time_per_move;
+  uint64_t start_time;
+  int32_t movestogo;
+  int32_t movestotc;
+  int32_t extra_time;
+  int32_t running_clock;
+  int32_t root_moves_played;
+  uint32_t max_nodes;
+  bool pondering;
+  move_t ponder_move;
+  bool analysing;
+  char *name;
+  char *name_white;
+  char *name_black;
+  output_function_t output_iteration;
+  output_function_t uci_output;
+  output_function_t xboard_output;
+  output_function_t error_output;
+  game_predicate_t check_clock;
+  game_predicate_t check_keyboard;
+};
+
+// Lifecycle ----------------------------------------------------------------------------
+game_t *create_game();
+void start_new_game(game_t *game);
+void end_game(game_t *game);
+void set_transposition_table_size(game_t *game, uint64_t nelem);
+void replace_text(char *&field, const char *text);
+
+// Default output hooks -----------------------------------------------------------------
+extern output_function_t default_iteration_output, default_uci_output, default_xboard_output,
+    default_error_output;
+void playgame_init();
+void set_default_output_function(output_function_t f);
+void set_xboard_output_function(output_function_t f);
+void set_error_output_function(output_function_t f);
+void printfstderr(const char *fmt, ...);
+
+// Clock ----------------------------------------------------------------------------------
+uint64_t get_timer();
+void set_time_per_move(game_t *game, int milliseconds);
+
+// Playing and taking back moves --------------------------------------------------------
+void playmove(game_t *game, move_t move);
+void play_null_move(game_t *game);
+void takeback(game_t *game);
+bool move_is_legal_after(const game_t *game, move_t move);
+
+// Positions ----------------------------------------------------------------------------
+void setup_fen_position(game_t *game, const char *str);
+
+// Counting move paths ------------------------------------------------------------------
+uint64_t perft(game_t *game, int depth);

@@ -1,0 +1,47 @@
+#pragma once
+// Random numbers, position keys and the transposition table.
+
+#include <cstdint>
+
+#include "move.h"
+
+// Random numbers (MT19937 with the early multiplicative seeding) ----------------------
+void sgenrand(uint32_t seed);
+uint32_t genrandui();
+uint64_t genrand64();
+
+// Position keys ------------------------------------------------------------------------
+inline constexpr uint32_t HASH_KEY_SEED = 0x1422CE55;
+extern uint64_t piece_key[16][2][64];
+extern uint64_t en_passant_key[64];
+extern uint64_t holding_key[2][16];
+extern uint64_t side_to_move_key;
+void initialise_hash_keys();
+
+// Transposition table ------------------------------------------------------------------
+inline constexpr uint8_t HASH_EXACT = 1;
+inline constexpr uint8_t HASH_UPPER = 2;  // the true score is at most `score`
+inline constexpr uint8_t HASH_LOWER = 4;  // the true score is at least `score`
+inline constexpr int HASH_BUCKET_SLOTS = 3;
+
+struct hash_table_entry_t {
+  uint64_t key;
+  move_t best_move;
+  int32_t score;
+  int16_t depth;
+  uint8_t flags;
+  uint8_t generation;
+};
+
+struct hash_table_t {
+  hash_table_entry_t *data;  // number_of_elements + 3 slots: the last buckets stay inside
+  uint32_t number_of_elements;
+  uint32_t write_count;
+  uint8_t generation;
+};
+
+hash_table_t *create_hash_table(uint32_t nelem);
+void destroy_hash_table(hash_table_t *table);
+hash_table_entry_t *query_table_entry(hash_table_t *table, uint64_t key);
+void store_table_entry(hash_table_t *table, uint64_t key, int depth, int score, uint8_t flags, move_t best_move);
+void prepare_hashtable_search(hash_table_t *table);

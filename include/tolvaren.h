@@ -1,0 +1,62 @@
+#pragma once
+// Program-wide names: version texts, the output primitives, the variant constructors
+// and the command loop.
+
+#include <cstddef>
+#include <cstdio>
+
+#include "game.h"
+#include "movelist.h"
+#include "pieces.h"
+
+inline constexpr const char *PROGRAM_NAME = "Tolvaren";
+inline constexpr const char *VERSION_NUMBER = "83";
+inline constexpr const char *BUILD_LABEL = "[83 Feb  3 2013]";
+inline constexpr const char *ARCH_LABEL = "(i386)";
+
+inline constexpr size_t OUTPUT_BUFFER_SIZE = 65536;
+inline constexpr size_t LINE_BUFFER_SIZE = 65536;
+
+// Output and input primitives ----------------------------------------------------------
+void log_xboard_output(const char *fmt, ...);
+void log_xboard_error(const char *fmt, ...);
+char *chomp(char *s);
+bool keyboard_input_waiting();
+
+// Variants -----------------------------------------------------------------------------
+using variant_constructor_t = game_t *(*)();
+game_t *create_standard_game();
+game_t *create_seirawan_game();
+game_t *create_berolina_game();
+game_t *create_spartan_game();
+// The constructor named in a "variant" line, or none.
+variant_constructor_t variant_by_name(const char *line);
+extern const char *standard_variants[];
+
+// Move input ---------------------------------------------------------------------------
+bool input_move(game_t *game, const char *move);
+
+// The engine and its command loop ------------------------------------------------------
+void initialise_engine();
+
+struct loop_state_t {
+  game_t *game;
+  bool in_play;
+  sides my_colour;
+  int depth;
+  uint64_t hash_size;
+  int nps;
+  int time_per_move;  // seconds, as last given by "st"
+  variant_constructor_t new_variant_game;
+  movelist_t movelist;
+};
+
+extern bool prompt;
+extern bool may_ponder;
+
+void init_loop_state(loop_state_t &state);
+void rebuild_movelist(loop_state_t &state);
+void write_prompt(const loop_state_t &state);
+// Handles one stripped line; answers false for "quit".
+bool dispatch_line(loop_state_t &state, char *input);
+int command_loop();

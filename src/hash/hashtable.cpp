@@ -1,0 +1,73 @@
+// The transposition table: overlapping buckets of three slots, stamped with the
+// generation of the search that last used them.
+
+#include <cstdlib>
+
+#include "hashtable.h"
+
+namespace {
+
+constexpr int UNREPLACEABLE_DEPTH = 1000;
+
+hash_table_entry_t *bucket_of(hash_table_t *table, uint64_t key) {
+  return table->data + (uint32_t(key) & (table->number_of_elements - 1));
+}
+
+}  // namespace
+
+hash_table_t *create_hash_table(uint32_t nelem) {
+  if (nelem == 0) return nullptr;
+  auto *table = static_cast<hash_table_t *>(calloc(1, sizeof(hash_table_t)));
+  if (!table) return nullptr;
+  table->data = static_cast<hash_table_entry_t *>(calloc(size_t(nelem) + HASH_BUCKET_SLOTS, sizeof(hash_table_entry_t)));
+  if (!table->data) {
+    free(table);
+    return nullptr;
+  }
+  table->number_of_elements = nelem;
+  return table;
+}
+
+void destroy_hash_table(hash_table_t *table) {
+  if (!table) return;
+  free(table->data);
+  free(table);
+}
+
+hash_table_entry_t *query_table_entry(hash_table_t *table, uint64_t key) {
+  if (!table) return nullptr;
+  hash_table_entry_t *bucket = bucket_of(table, key);
+  for (int n = 0; n < HASH_BUCKET_SLOTS; n++) {
+    if (bucket[n].key == key) {
+      bucket[n].generation = table->generation;
+      return &bucket[n];
+    }
+  }
+  return nullptr;
+}
+
+void store_table_entry(hash_table_t *table, uint64_t key, int depth, int score, uint8_t flags, move_t best_move) {
+  if (!table) return;
+  hash_table_entry_t *bucket = bucket_of(table, key);
+  hash_table_entry_t *slot = nullptr;
+  for (int n = 0; n < HASH_BUCKET_SLOTS && !slot; n++)
+    if (bucket[n].key == key) slot = &bucket[n];
+  for (int n = 0; n < HASH_BUCKET_SLOTS && !slot; n++)
+    if (bucket[n].generation < table->generation && bucket[n].depth < UNREPLACEABLE_DEPTH) slot = &bucket[n];
+  for (int n = 0; n < HASH_BUCKET_SLOTS && !slot; n++)
+    if (bucket[n].depth < UNREPLACEABLE_DEPTH) slot = &bucket[n];
+  if (!slot) return;
+  slot->key = key;
+  slot->depth = int16_t(depth);
+  slot->score = score;
+  slot->best_move = best_move;
+  slot->flags = flags;
+  slot->generation = table->generation;
+  table->write_count++;
+}
+
+void prepare_hashtable_search(hash_table_t *table) {
+  if (!table) return;
+  table->generation++;
+  table->write_count = 0;
+}

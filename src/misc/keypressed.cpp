@@ -1,0 +1,14 @@
+// Whether a line (or the end of input) waits on standard input, without reading it.
+
+#include <sys/select.h>
+#include <unistd.h>
+
+#include "tolvaren.h"
+
+bool keyboard_input_waiting() {
+  fd_set readfds;
+  FD_ZERO(&readfds);
+  FD_SET(STDIN_FILENO, &readfds);
+  timeval timeout = {0, 0};
+  return select(STDIN_FILENO + 1, &readfds, nullptr, nullptr, &timeout) > 0 && FD_ISSET(STDIN_FILENO, &readfds);
+}

@@ -1,0 +1,200 @@
+// Reading a position in FEN, extended with holdings in brackets, Seirawan gating
+// rights as file letters and a two-square en-passant form.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "game.h"
+#include "movegen.h"
+
+namespace {
+
+constexpr bitboard_t SHORT_CASTLE_MARKS = 0x90ULL;  // e1, h1
+constexpr bitboard_t LONG_CASTLE_MARKS = 0x11ULL;   // a1, e1
+constexpr int8_t FIFTY_COUNTER_MAX = 127;
+
+struct castling_field_t {
+  bool short_named[2] = {false, false};
+  bool long_named[2] = {false, false};
+  bitboard_t file_letters[2] = {0, 0};  // back-rank squares named by file letters
+};
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+const char *skip_blanks(const char *p) {
+  while (is_blank(*p)) p++;
+  return p;
+}
+
+// A square written as file letter and rank digit, or -1 when it names none.
+int read_square(const char *p) {
+  if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
+  return (p[0] - 'a') + 8 * (p[1] - '1');
+}
+
+const char *read_placement(board_t &board, const char *p) {
+  int square = 56;
+  for (; *p && !is_blank(*p) && square >= 0 && *p != '['; p++) {
+    const char c = *p;
+    if (c == '/') {
+      square -= 16;
+    } else if (isdigit(static_cast<unsigned char>(c))) {
+      square += (c == '1' && isdigit(static_cast<unsigned char>(p[1]))) ? 10 : c - '0';
+    } else {
+      int type = piece_type_of_letter(white_piece_string, c);
+      sides side = WHITE;
+      if (type < 0) {
+        type = piece_type_of_letter(black_piece_string, c);
+        side = BLACK;
+      }
+      if (type < 0) continue;
+      // Squares counted past h8 or below a1, and squares already filled, take no piece.
+      if (square >= 0 && square < 64 && !(board.occ & square_bitboards[square])) place_piece(board, side, type, square);
+      square++;
+    }
+  }
+  return p;
+}
+
+const char *read_holdings(board_t &board, const char *p) {
+  for (p++; *p && *p != ']'; p++) {
+    const int white = piece_type_of_letter(white_piece_string, *p);
+    if (white >= 0) {
+      board.holdings[WHITE] |= int16_t(1 << white);
+      continue;
+    }
+    const int black = piece_type_of_letter(black_piece_string, *p);
+    if (black >= 0) board.holdings[BLACK] |= int16_t(1 << black);
+  }
+  return *p == ']' ? p + 1 : p;
+}
+
+const char *read_castling(board_t &board, const char *p) {
+  castling_field_t field;
+  board.init &= ~board.bbp[KING];
+  for (; *p && !is_blank(*p); p++) {
+    const char c = *p;
+    if (c == 'K') field.short_named[WHITE] = true;
+    else if (c == 'Q') field.long_named[WHITE] = true;
+    else if (c == 'k') field.short_named[BLACK] = true;
+    else if (c == 'q') field.long_named[BLACK] = true;
+    else if (c >= 'A' && c <= 'H') field.file_letters[WHITE] |= square_bitboards[c - 'A'];
+    else if (c >= 'a' && c <= 'h') field.file_letters[BLACK] |= square_bitboards[56 + c - 'a'];
+  }
+  if (*p) p++;
+
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int shift = side == WHITE ? 0 : 56;
+    const bitboard_t short_marks = SHORT_CASTLE_MARKS << shift, long_marks = LONG_CASTLE_MARKS << shift;
+    const bitboard_t back = board_rank[side == WHITE ? 0 : 7];
+    bitboard_t implied = 0;
+    if (field.short_named[side]) implied |= short_marks;
+    if (field.long_named[side]) implied |= long_marks;
+    board.init |= implied;
+    if (field.file_letters[side]) {
+      // Gating rights written as file letters: the named pieces, and those K or Q
+      // imply, are the side's only unmoved back-rank pieces.
+      board.init |= field.file_letters[side];
+      board.init &= ~back | field.file_letters[side] | implied;
+    } else if (field.short_named[side] != field.long_named[side]) {
+      // One castling named: the other corner has lost its right.
+      const bitboard_t other_corner = (field.short_named[side] ? long_marks : short_marks) & ~implied;
+      board.init &= ~other_corner;
+    }
+  }
+  return p;
+}
+
+// Keeps an en-passant square only when a pawn-like piece of the side that just moved
+// stands on the capture square and the landing square is empty.
+void validate_en_passant(board_t &board) {
+  const int ep = board.ep, capture = board.ep_capture;
+  const bool valid = ep > 0 && ep < 64 && capture >= 0 && capture < 64 && !(board.occ & square_bitboards[ep]) &&
+                     (board.bbc[next_side[board.side_to_move]] & square_bitboards[capture]) &&
+                     ((board.bbp[PAWN] | board.bbp[HOPLITE]) & square_bitboards[capture]);
+  if (!valid) board.ep = board.ep_capture = 0;
+}
+
+const char *read_en_passant(board_t &board, const char *p) {
+  if (isdigit(static_cast<unsigned char>(*p))) return p;
+  if (*p && *p != '-') {
+    const int ep = read_square(p);
+    int capture = -1;
+    if (!p[1]) {
+      p += 1;
+    } else if (!p[2] || is_blank(p[2])) {
+      if (ep >= 0) capture = board.side_to_move == WHITE ? ep - 8 : ep + 8;
+      p += 2;
+    } else {
+      capture = p[3] ? read_square(p + 2) : -1;
+      p += p[3] ? 4 : 3;
+    }
+    if (ep >= 0 && capture >= 0) {
+      board.ep = uint8_t(ep);
+      board.ep_capture = uint8_t(capture);
+      validate_en_passant(board);
+    }
+  }
+  if (*p == '-') p++;
+  return p;
+}
+
+void read_fifty_counter(game_t *game, const char *p) {
+  if (!isdigit(static_cast<unsigned char>(*p)) && !((*p == '-' || *p == '+') && isdigit(static_cast<unsigned char>(p[1]))))
+    return;
+  const long value = strtol(p, nullptr, 10);
+  const int8_t counter = int8_t(std::clamp<long>(value, 0, FIFTY_COUNTER_MAX));
+  game->board.fifty_counter = counter;
+  game->fifty_counter[0] = counter;
+}
+
+void ensure_history(game_t *game) {
+  if (!game->fifty_counter.empty() && !game->in_check.empty()) return;
+  game->max_moves = INITIAL_MAX_MOVES;
+  game->score.assign(game->max_moves, 0);
+  game->in_check.assign(game->max_moves, 0);
+  game->did_castle.assign(game->max_moves, 0);
+  game->fifty_counter.assign(game->max_moves, 0);
+  game->ep.assign(game->max_moves, 0);
+  game->ep_capture.assign(game->max_moves, 0);
+  game->hash_key.assign(game->max_moves, 0);
+  game->init.assign(game->max_moves, 0);
+  game->move_list.assign(game->max_moves, 0);
+}
+
+}  // namespace
+
+void setup_fen_position(game_t *game, const char *str) {
+  if (!game || !str) return;
+  ensure_history(game);
+  board_t &board = game->board;
+  game->moves_played = 0;
+  clear_board(board);
+  std::fill(std::begin(game->repetition_hash_table), std::end(game->repetition_hash_table), 0);
+  game->fifty_counter[0] = 0;
+
+  const char *p = read_placement(board, str);
+  p = skip_blanks(p);
+  if (*p == '[') p = read_holdings(board, p);
+
+  p = skip_blanks(p);
+  if (*p == 'b') {
+    board.side_to_move = BLACK;
+    board.hash ^= side_to_move_key;
+  }
+  if (*p) p = skip_blanks(p + 1);
+
+  if (!isdigit(static_cast<unsigned char>(*p))) p = read_castling(board, p);
+  board.init &= board.bbc[WHITE] | board.bbc[BLACK];
+
+  p = skip_blanks(p);
+  p = read_en_passant(board, p);
+
+  p = skip_blanks(p);
+  read_fifty_counter(game, p);
+
+  game->repetition_hash_table[board.hash & 0xffff] = 1;
+  board.init &= BACK_RANKS;
+  board.in_check = player_in_check(board, board.side_to_move);
+  game->in_check[0] = board.in_check;
+}

@@ -1,0 +1,124 @@
+// The game record: creation, start, sizing of the transposition table, release.
+
+#include "game.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "tolvaren.h"
+
+output_function_t default_iteration_output = nullptr;
+output_function_t default_uci_output = nullptr;
+output_function_t default_xboard_output = nullptr;
+output_function_t default_error_output = printfstderr;
+
+namespace {
+
+constexpr const char *SPARTAN_START_FEN = "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -";
+constexpr int DEFAULT_TIME_PER_MOVE = 100;
+
+// The largest power of two not above n (1 for 0), within the table's 32-bit size.
+uint32_t power_of_two_below(uint64_t n) {
+  if (n == 0) return 1;
+  if (n >= (1ULL << 31)) return 1U << 31;
+  return uint32_t(std::bit_floor(n));
+}
+
+// A table of the game's size, or the largest smaller one that can be had.
+void rebuild_table(game_t *game) {
+  destroy_hash_table(game->transposition_table);
+  game->transposition_table = nullptr;
+  for (uint32_t size = game->default_hash_size; size && !game->transposition_table; size /= 2) {
+    game->transposition_table = create_hash_table(size);
+    if (game->transposition_table) game->default_hash_size = size;
+  }
+}
+
+void release_text(char *&text) {
+  free(text);
+  text = nullptr;
+}
+
+}  // namespace
+
+void replace_text(char *&field, const char *text) {
+  char *copy = text ? strdup(text) : nullptr;
+  free(field);
+  field = copy;
+}
+
+game_t *create_game() {
+  game_t *game = new (std::nothrow) game_t{};
+  if (!game) return nullptr;
+  game->default_hash_size = DEFAULT_HASH_SIZE;
+  replace_text(game->start_fen, SPARTAN_START_FEN);
+  set_time_per_move(game, DEFAULT_TIME_PER_MOVE);
+  return game;
+}
+
+void start_new_game(game_t *game) {
+  if (!game) return;
+  game->max_moves = INITIAL_MAX_MOVES;
+  game->score.assign(game->max_moves, 0);
+  game->in_check.assign(game->max_moves, 0);
+  game->did_castle.assign(game->max_moves, 0);
+  game->fifty_counter.assign(game->max_moves, 0);
+  game->ep.assign(game->max_moves, 0);
+  game->ep_capture.assign(game->max_moves, 0);
+  game->hash_key.assign(game->max_moves, 0);
+  game->init.assign(game->max_moves, 0);
+  game->move_list.assign(game->max_moves, 0);
+  destroy_hash_table(game->transposition_table);
+  game->transposition_table = nullptr;
+
+  clear_board(game->board);
+  if (game->start_fen) setup_fen_position(game, game->start_fen);
+
+  if (game->default_hash_size == 0) game->default_hash_size = DEFAULT_HASH_SIZE;
+  rebuild_table(game);
+
+  game->analysing = false;
+  game->pondering = false;
+  game->ponder_move = 0;
+  release_text(game->name_white);
+  release_text(game->name_black);
+
+  game->output_iteration = default_iteration_output;
+  game->uci_output = default_uci_output;
+  game->xboard_output = default_xboard_output;
+  game->error_output = default_error_output;
+}
+
+void end_game(game_t *game) {
+  if (!game) return;
+  destroy_hash_table(game->transposition_table);
+  release_text(game->start_fen);
+  release_text(game->xb_setup);
+  release_text(game->name);
+  release_text(game->name_white);
+  release_text(game->name_black);
+  delete game;
+}
+
+void set_transposition_table_size(game_t *game, uint64_t nelem) {
+  if (!game) return;
+  game->default_hash_size = power_of_two_below(nelem);
+  rebuild_table(game);
+}
+
+void playgame_init() { default_uci_output = nullptr; }
+void set_default_output_function(output_function_t f) { default_iteration_output = f; }
+void set_xboard_output_function(output_function_t f) { default_xboard_output = f; }
+void set_error_output_function(output_function_t f) { default_error_output = f; }
+
+void printfstderr(const char *fmt, ...) {
+  static char text[OUTPUT_BUFFER_SIZE];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  fputs(text, stderr);
+}

@@ -1,0 +1,115 @@
+// Playing and taking back moves on the game record, keeping the per-ply history,
+// the check flag, the fifty-move counter and the repetition counts in step.
+
+#include <cassert>
+
+#include "game.h"
+#include "movegen.h"
+
+namespace {
+
+constexpr int8_t FIFTY_COUNTER_MAX = 127;
+
+// The per-ply history grows with the game, so a long game in force mode never
+// runs past its arrays.
+void reserve_ply(game_t *game, uint32_t ply) {
+  if (ply + 1 < game->max_moves) return;
+  uint32_t size = game->max_moves ? game->max_moves : INITIAL_MAX_MOVES;
+  while (ply + 1 >= size) size *= 2;
+  game->score.resize(size, 0);
+  game->move_list.resize(size, 0);
+  game->fifty_counter.resize(size, 0);
+  game->ep.resize(size, 0);
+  game->ep_capture.resize(size, 0);
+  game->hash_key.resize(size, 0);
+  game->init.resize(size, 0);
+  game->in_check.resize(size, 0);
+  game->did_castle.resize(size, 0);
+  game->max_moves = size;
+}
+
+void save_ply(game_t *game, uint32_t n) {
+  const board_t &board = game->board;
+  game->hash_key[n] = board.hash;
+  game->init[n] = board.init;
+  game->ep[n] = int8_t(board.ep);
+  game->ep_capture[n] = int8_t(board.ep_capture);
+}
+
+inline int32_t &repetition_entry(game_t *game) { return game->repetition_hash_table[game->board.hash & 0xffff]; }
+
+// Whether the side now to move is in check after `move`: only a piece on the
+// destination or a line opened through the origin can give a new check.
+bool check_after_move(const board_t &board, move_t move) {
+  if (is_castle_move(move) || is_en_passant_move(move) || is_gate_move(move))
+    return player_in_check(board, board.side_to_move);
+  const bitboard_t royals = royal_pieces(board, board.side_to_move);
+  if (!(royals & (super[get_move_from(move)] | super[get_move_to(move)]))) return false;
+  return player_in_check(board, board.side_to_move);
+}
+
+}  // namespace
+
+void playmove(game_t *game, move_t move) {
+  const uint32_t n = game->moves_played;
+  reserve_ply(game, n + 1);
+  board_t &board = game->board;
+  save_ply(game, n);
+  makemove(board, move);
+  game->move_list[n] = move;
+  game->moves_played = n + 1;
+  repetition_entry(game)++;
+
+  const bool check = check_after_move(board, move);
+  board.in_check = check;
+  game->in_check[n + 1] = check;
+
+  const int8_t previous = game->fifty_counter[n];
+  const int8_t counter = is_irreversible_move(move) ? 0 : previous < FIFTY_COUNTER_MAX ? int8_t(previous + 1) : previous;
+  game->fifty_counter[n + 1] = counter;
+  board.fifty_counter = counter;
+
+  board.ep = 0;
+  board.ep_capture = 0;
+  if (is_double_pawn_move(move)) {
+    board.ep = uint8_t((get_move_from(move) + get_move_to(move)) / 2);
+    board.ep_capture = uint8_t(get_move_to(move));
+  }
+}
+
+void play_null_move(game_t *game) {
+  const uint32_t n = game->moves_played;
+  reserve_ply(game, n + 1);
+  board_t &board = game->board;
+  save_ply(game, n);
+  makemove(board, 0);
+  repetition_entry(game)++;
+  game->move_list[n] = 0;
+  game->moves_played = n + 1;
+  board.ep = 0;
+  board.ep_capture = 0;
+  game->in_check[n + 1] = false;
+}
+
+void takeback(game_t *game) {
+  if (game->moves_played == 0) return;
+  const uint32_t n = game->moves_played - 1;
+  board_t &board = game->board;
+  game->moves_played = n;
+  repetition_entry(game)--;
+  unmakemove(board, game->move_list[n]);
+  board.init = game->init[n];
+  board.ep = uint8_t(game->ep[n]);
+  board.ep_capture = uint8_t(game->ep_capture[n]);
+  board.fifty_counter = game->fifty_counter[n];
+  board.in_check = game->in_check[n];
+  assert(board.hash == game->hash_key[n]);
+}
+
+// After `move` was played from a position of the side that made it: whether that
+// side's royal pieces are safe. Evasions are generated legal.
+bool move_is_legal_after(const game_t *game, move_t move) {
+  const uint32_t n = game->moves_played;
+  if (n > 0 && game->in_check[n - 1]) return true;
+  return !move_leaves_player_in_check(game->board, move, next_side[game->board.side_to_move]);
+}

@@ -1,0 +1,124 @@
+// Matching move text from the interface against the generated moves.
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "movegen.h"
+#include "tolvaren.h"
+
+namespace {
+
+// A square computed from a file letter and a rank digit; off-board values match no move.
+int text_square(const char *p) { return (p[0] - 'a') + 8 * (p[1] - '1'); }
+
+int symbol_type(char letter) {
+  if (letter == ' ' || letter == '\0') return -1;
+  int type = piece_type_of_letter(piece_symbol_string, letter);
+  if (type < 0) type = piece_type_of_letter(piece_symbol_string, char(toupper(static_cast<unsigned char>(letter))));
+  return type;
+}
+
+void print_legal_moves(const movelist_t &list) {
+  fputs("# Legal moves: ", stderr);
+  for (int n = 0; n < list.num_moves; n++) fprintf(stderr, "%s ", move_string(list.move[n], nullptr));
+  fputc('\n', stderr);
+}
+
+int find_drop(const movelist_t &list, const char *text) {
+  const int type = symbol_type(text[0]);
+  if (type < 0 || !text[2] || !text[3]) return -1;
+  const int square = text_square(text + 2);
+  for (int n = 0; n < list.num_moves; n++) {
+    const uint32_t drop = get_move_drop(list.move[n], 0);
+    if (get_move_drops(list.move[n]) > 0 && get_record_square(drop) == square && get_record_piece(drop) == type)
+      return n;
+  }
+  return -1;
+}
+
+int find_castling(const movelist_t &list, const char *text) {
+  const bool long_castle = strcmp(text, "O-O-O") == 0;
+  for (int n = 0; n < list.num_moves; n++) {
+    const move_t move = list.move[n];
+    if (!is_castle_move(move)) continue;
+    if ((get_file(get_move_to(move)) <= 3) == long_castle) return n;
+  }
+  return -1;
+}
+
+// The first move at or after `first` that promotes the same pawn to `type`.
+int find_promotion(const movelist_t &list, int first, int type) {
+  const int from = get_move_from(list.move[first]), to = get_move_to(list.move[first]);
+  for (int n = first; n < list.num_moves; n++) {
+    const move_t move = list.move[n];
+    if (get_move_from(move) == from && get_move_to(move) == to && get_record_piece(get_move_drop(move, 0)) == type)
+      return n;
+  }
+  return -1;
+}
+
+int find_gating(const movelist_t &list, int gate_square, int type, int pickup_square, int drop_square) {
+  for (int n = 0; n < list.num_moves; n++) {
+    const move_t move = list.move[n];
+    if (!is_gate_move(move)) continue;
+    const uint32_t gate = get_move_last_drop(move);
+    if (get_record_square(gate) == gate_square && get_record_piece(gate) == type && get_move_to(move) == drop_square &&
+        get_move_from(move) == pickup_square)
+      return n;
+  }
+  return -1;
+}
+
+// Index of the move the text names; -1 with the diagnostic when no move has its
+// squares, -2 without one when only a promotion or gating letter fails.
+int find_move(const movelist_t &list, const char *text) {
+  if (text[0] && text[1] == '@') return find_drop(list, text);
+  if (text[0] == 'O' && strncmp(text, "O-O", 3) == 0) return find_castling(list, text);
+  if (strlen(text) < 4) return -1;
+
+  const int from = text_square(text), to = text_square(text + 2);
+  int n = validate_move(&list, from, to);
+  if (!text[4]) return n;
+
+  int pickup_square = from, drop_square = to;
+  if (n < 0) {
+    // Castling written from the corner to the king's square, gating on the corner.
+    const int king_dest = to > from ? from + 2 : from - 1;
+    n = validate_move(&list, to, king_dest);
+    if (n < 0 || !is_castle_move(list.move[n])) return -1;
+    pickup_square = to;
+    drop_square = king_dest;
+  }
+  int type = symbol_type(text[4]);
+  if (type < 0) return -2;
+  if (is_promotion_move(list.move[n])) {
+    if (type == KING) type = SKING;
+    n = find_promotion(list, n, type);
+  } else {
+    n = find_gating(list, from, type, pickup_square, drop_square);
+  }
+  return n >= 0 ? n : -2;
+}
+
+}  // namespace
+
+bool input_move(game_t *game, const char *move) {
+  static movelist_t list;
+  board_t &board = game->board;
+  generate_moves(list, board, board.side_to_move);
+  while (*move == ' ' || *move == '\t') move++;
+  if (!*move) return false;
+
+  const int n = find_move(list, move);
+  if (n == -1) print_legal_moves(list);
+  if (n < 0) return false;
+
+  // A move that leaves the mover's royal pieces attacked is refused.
+  playmove(game, list.move[n]);
+  if (!move_is_legal_after(game, list.move[n])) {
+    takeback(game);
+    return false;
+  }
+  return true;
+}
