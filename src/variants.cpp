@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "evaluate.h"
 #include "movegen.h"
 #include "tolvaren.h"
 
@@ -68,6 +69,7 @@ game_t *create_variant_game(const variant_t &variant) {
   game_t *game = create_game();
   if (!game) return nullptr;
   initialise_movement_tables(variant.white_pawn, variant.black_pawn);
+  initialise_evaluation();
   replace_text(game->start_fen, variant.start_fen);
   replace_text(game->name, variant.name);
   memcpy(white_piece_string, variant.white_pieces, 14);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "evaluate.h"
 #include "movegen.h"
 #include "tolvaren.h"
 
@@ -99,6 +100,12 @@ void cmd_setboard(loop_state_t &state, const char *input) {
   setup_fen_position(state.game, text);
 }
 
+void cmd_eval(loop_state_t &state, const char *) {
+  if (!state.game) return;
+  const board_t &board = state.game->board;
+  printf("%d\n", static_evaluation(board, board.side_to_move, -16000, 16000));
+}
+
 void cmd_prompt_on(loop_state_t &, const char *) { prompt = true; }
 void cmd_prompt_off(loop_state_t &, const char *) { prompt = false; }
 
@@ -181,6 +188,7 @@ const command_t command_table[] = {
     {CONTAINS, "undo", nullptr, cmd_undo},
     {CONTAINS, "remove", nullptr, cmd_remove},
     {CONTAINS, "setboard", nullptr, cmd_setboard},
+    {CONTAINS, "eval", nullptr, cmd_eval},
     {BEGINS_WITH, "prompt on", nullptr, cmd_prompt_on},
     {BEGINS_WITH, "prompt off", nullptr, cmd_prompt_off},
     {BEGINS_WITH, "perft", nullptr, cmd_perft_only},
@@ -228,6 +236,7 @@ char *chomp(char *s) {
 void initialise_engine() {
   initialise_movement_tables(ORTHODOX_PAWN, HOPLITE_PAWN);
   load_square_names(8, 8);
+  initialise_evaluation();
   initialise_hash_keys();
   playgame_init();
   set_default_output_function(nullptr);

@@ -1,0 +1,43 @@
+#pragma once
+// Evaluation: the per-variant tables, the static evaluation, king safety and the
+// static exchange evaluation. Scores are centipawns.
+
+#include <cstdint>
+
+#include "board.h"
+#include "move.h"
+#include "pieces.h"
+
+// A score the search would not take for a mate: the evaluation stays inside it.
+inline constexpr int EVAL_LIMIT = 14999;
+inline constexpr int FULL_ARMY_STRENGTH = 96;
+
+// Fixed tables -------------------------------------------------------------------------
+extern const int32_t piece_value[NUM_PIECE_TYPES];
+extern const int32_t mobility_weight[NUM_PIECE_TYPES];
+extern const int8_t centre_table[64];
+extern const int16_t king_safety_penalty[65];
+
+// Tables computed for the variant in force ----------------------------------------------
+extern int32_t psq_map[NUM_SIDES][64];
+extern int32_t advance_table[64];
+extern int32_t lone_king_table[64];
+extern int8_t piece_table[NUM_PIECE_TYPES][64];
+extern int32_t king_safety_weight[NUM_PIECE_TYPES];
+
+void initialise_evaluation();
+void compute_piece_square_tables();
+void get_mobility_statistics();
+
+// Static evaluation --------------------------------------------------------------------
+struct attack_t {
+  bitboard_t attacks[NUM_SIDES][NUM_PIECE_TYPES];
+};
+
+int16_t static_evaluation(const board_t &board, sides side_to_move, int alpha, int beta);
+int16_t evaluate_king_safety(const board_t &board, int king_square, sides side, const attack_t &a);
+int king_distance(int a, int b);
+
+// Exchange evaluation ------------------------------------------------------------------
+int move_value(const int32_t *values, move_t move, sides side_to_move);
+int static_exchange_evaluation(const board_t &board, move_t move);

@@ -1,0 +1,281 @@
+// The static evaluation, built from White's point of view and negated for Black.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "evaluate.h"
+#include "movegen.h"
+
+namespace {
+
+constexpr int BISHOP_PAIR = 25;
+constexpr int ROOK_OPEN_FILE = 5;
+constexpr int FIFTY_SCALE_START = 80;
+
+struct eval_state_t {
+  attack_t a{};
+  int piece_count[NUM_SIDES][NUM_PIECE_TYPES]{};
+  int num_pieces[NUM_SIDES]{};
+  int piece_types[NUM_SIDES]{};
+  int army_attack_strength[NUM_SIDES]{};
+  int mat = 0, psq = 0, mob = 0;
+  bool can_win[NUM_SIDES] = {true, true};
+};
+
+// Pieces in hand count in full while more than four back-rank pieces can open a gate.
+int held_material(const board_t &board, sides side) {
+  if (!board.holdings[side]) return 0;
+  const int u = popcount(board.init & board_rank[side == WHITE ? 0 : 7]);
+  const int f = u > 4 ? 8 : u == 2 ? 1 : u;
+  int value = 0;
+  for (uint16_t types = uint16_t(board.holdings[side]); types; types &= types - 1)
+    value += piece_value[bitscan16(types)] * f / 8;
+  return value;
+}
+
+void piece_loop(const board_t &board, eval_state_t &e) {
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int sign = side == WHITE ? 1 : -1;
+    for (bitboard_t bb = board.bbc[side]; bb; bb &= bb - 1) {
+      const int s = bitscan(bb), t = board.piece[s];
+      if (e.piece_count[side][t]++ == 0) e.piece_types[side]++;
+      e.num_pieces[side]++;
+      const bitboard_t attacked = atk[t](s, board.occ);
+      e.a.attacks[side][t] |= attacked;
+      e.mob += sign * popcount(attacked) * mobility_weight[t];
+      e.mat += sign * piece_value[t];
+      e.psq += sign * piece_table[t][psq_map[side][s]];
+      e.army_attack_strength[side] += king_safety_weight[t];
+    }
+  }
+}
+
+// Passed and protected Black pawn-like pieces, and neighbours. White's pawns have no
+// such term: the asymmetry is part of the evaluation's design.
+int evaluate_black_pawns(const board_t &board) {
+  const bitboard_t black_pawns = board.bbp[HOPLITE] & board.bbc[BLACK];
+  const bitboard_t white_pawns = board.bbp[PAWN] & board.bbc[WHITE];
+  int total = 0;
+  for (bitboard_t bb = black_pawns; bb; bb &= bb - 1) {
+    const int s = bitscan(bb);
+    const bitboard_t front = black_passed_pawn_mask[s];
+    if (!(front & white_pawns)) {
+      const int advanced = 7 - get_rank(s);
+      int v = advanced > 3 ? 50 * advanced - 150 : 0;
+      if (hoplite_attacker[s] & black_pawns) v += 25;
+      if (front & board.bbc[WHITE]) v >>= 2;
+      if (front & board.bbc[BLACK]) v /= 2;
+      total += v;
+    }
+    if ((eastwest[s] | hoplite_attack[s]) & black_pawns) total += 1;
+  }
+  return total;
+}
+
+int rook_movers_outside(const board_t &board, bitboard_t squares, sides side) {
+  const bitboard_t movers = board.bbp[ROOK] | board.bbp[QUEEN] | board.bbp[GENERAL] | board.bbp[MARSHAL];
+  return popcount(movers & board.bbc[side] & ~squares);
+}
+
+void rooks_on_open_files(const board_t &board, eval_state_t &e) {
+  bitboard_t fill = board.bbp[PAWN] | board.bbp[HOPLITE];
+  fill |= fill << 8;
+  fill |= fill << 16;
+  fill |= fill << 32;
+  fill |= fill >> 32;
+  e.psq += ROOK_OPEN_FILE * (rook_movers_outside(board, fill, WHITE) - rook_movers_outside(board, fill, BLACK));
+}
+
+void material_corrections(eval_state_t &e) {
+  const auto &w = e.piece_count[WHITE], &b = e.piece_count[BLACK];
+  const int pw = w[PAWN], pb = b[HOPLITE];
+  if (w[BISHOP] >= 2) e.mat += BISHOP_PAIR;
+  if (b[BISHOP] >= 2) e.mat -= BISHOP_PAIR;
+  e.mat += w[ROOK] * (15 - 3 * pw) - b[ROOK] * (15 - 3 * pb);
+  if (w[KNIGHT]) e.mat += 4 * (pw - 5);
+  if (b[KNIGHT]) e.mat += 4 * (5 - pb);
+  e.mat += b[CAPTAIN] * (10 * (w[ROOK] + 2 * w[QUEEN]) - 3 * pb - 16);
+  e.mat += 2 * b[LIEUTENANT] * (8 - pb);
+  if (black_pawn_type == HOPLITE_PAWN) e.mat += (5 * pw - 40) * pb;
+}
+
+int heavy_pieces(const board_t &board, const eval_state_t &e, sides side) {
+  const auto &c = e.piece_count[side];
+  int heavy = c[ROOK] + c[QUEEN] + c[CAPTAIN] + c[GENERAL] + c[WARLORD] + c[MARSHAL];
+  if (more_than_one_bit(board.bbp[SKING])) heavy += c[SKING];
+  return heavy;
+}
+
+void few_pieces_and_pawns(eval_state_t &e) {
+  const int pw = e.piece_count[WHITE][PAWN], pb = e.piece_count[BLACK][HOPLITE];
+  const int pieces = e.num_pieces[WHITE] + e.num_pieces[BLACK] - pw - pb;
+  if (pieces <= 5) {
+    const int d = 4 * (pw + pb) - 2 * pieces;
+    e.mat += e.mat > 0 ? d : -d;
+  }
+  if (pw <= 3) e.mat -= 5 * (4 - pw) + (pw == 0 ? 5 : 0);
+  if (pb <= 3) e.mat += 5 * (4 - pb) + (pb == 0 ? 5 : 0);
+}
+
+void drawish_material(const board_t &board, eval_state_t &e) {
+  const auto &w = e.piece_count[WHITE], &b = e.piece_count[BLACK];
+  const bool knight_on_board = board.bbp[KNIGHT] != 0;
+  if (e.num_pieces[BLACK] == 2 && e.piece_types[BLACK] == 1) {
+    const bitboard_t black = board.bbc[BLACK];
+    const int first = bitscan(black), second = bitscan(black & (black - 1));
+    if (king_distance(first, second) == 1) {
+      e.mat = 0;
+      if (e.num_pieces[WHITE] == 2) e.can_win[WHITE] = false;
+      else if (e.num_pieces[WHITE] == 3) e.can_win[WHITE] = (board.bbp[ROOK] | board.bbp[QUEEN]) != 0;
+    }
+  }
+  if (e.piece_types[WHITE] == 2 && w[ROOK] >= 1 && e.piece_types[BLACK] == 2) {
+    if (b[LIEUTENANT]) e.mat /= 4;
+    if (b[CAPTAIN]) e.mat /= 4;
+  } else if (e.piece_types[BLACK] == 1 && e.piece_types[WHITE] == 2 && knight_on_board) {
+    e.can_win[WHITE] = false;
+  } else if (e.piece_types[WHITE] == 1 && e.piece_types[BLACK] == 2 && knight_on_board) {
+    e.can_win[BLACK] = false;
+  }
+  for (int side = WHITE; side <= BLACK; side++) {
+    const auto &c = e.piece_count[side];
+    if (e.num_pieces[side] == 2 && c[KNIGHT] + c[BISHOP] + c[LIEUTENANT] >= 1) e.can_win[side] = false;
+  }
+}
+
+// The bare-king term: the defending king driven to the edge, the attacking kings closer.
+// Returns false when the defender has no king to drive.
+bool bare_king_term(const board_t &board, const eval_state_t &e, int &term) {
+  const sides defender = e.piece_types[WHITE] == 1 ? WHITE : BLACK;
+  const sides attacker = next_side[defender];
+  const bitboard_t defender_kings = royal_pieces(board, defender);
+  if (!defender_kings) return false;
+  const int dk = bitscan(defender_kings);
+  int distance = 0;
+  for (bitboard_t bb = royal_pieces(board, attacker); bb; bb &= bb - 1) distance += king_distance(bitscan(bb), dk);
+  term = lone_king_table[dk] - 8 * distance;
+  if (attacker == BLACK) term = -term;
+  return true;
+}
+
+// Scaled by the square of the enemy's attacking strength (a full army: 96).
+int scale_by_army(int c, int enemy_strength) {
+  return c * enemy_strength * enemy_strength / (FULL_ARMY_STRENGTH * FULL_ARMY_STRENGTH);
+}
+
+int scaled_11(int x) { return 11 * x / 10; }
+
+int castling_king_term(const board_t &board, int king, sides side, const attack_t &a, int enemy_strength) {
+  const int shift = side == WHITE ? 0 : 56;
+  const int w = scaled_11(evaluate_king_safety(board, king, side, a));
+  const bool short_ok = (board.init & (0x90ULL << shift)) == (0x90ULL << shift);
+  const bool long_ok = (board.init & (0x11ULL << shift)) == (0x11ULL << shift);
+  const int s = short_ok ? evaluate_king_safety(board, 6 + shift, side, a) : -16000;
+  const int l = long_ok ? evaluate_king_safety(board, 2 + shift, side, a) : -16000;
+  int best = std::max(s, l);
+  if (short_ok && long_ok) best = scaled_11(best);
+  const int c = (w + std::max(w, best)) / 2;
+  return scale_by_army(c, enemy_strength);
+}
+
+int spartan_king_term(const board_t &board, bitboard_t kings, const attack_t &a, int enemy_strength) {
+  const int first = bitscan(kings);
+  int c = evaluate_king_safety(board, first, BLACK, a);
+  kings &= kings - 1;
+  if (kings) c = (c + evaluate_king_safety(board, bitscan(kings), BLACK, a)) / 4;
+  return scale_by_army(c, enemy_strength);
+}
+
+int centre_pull(int king, int enemy_strength) {
+  return centre_table[king] * std::max(0, FULL_ARMY_STRENGTH - enemy_strength) / FULL_ARMY_STRENGTH;
+}
+
+// King safety for both sides, and the king-placement term added to psq.
+int king_safety(const board_t &board, eval_state_t &e) {
+  const int white_strength = e.army_attack_strength[WHITE], black_strength = e.army_attack_strength[BLACK];
+  int ks = 0;
+  const bitboard_t white_kings = board.bbp[KING] & board.bbc[WHITE];
+  if (white_kings) {
+    const int king = bitscan(white_kings);
+    ks += castling_king_term(board, king, WHITE, e.a, black_strength);
+    e.psq += centre_pull(king, black_strength);
+  }
+  const bitboard_t spartan_kings = board.bbp[SKING] & board.bbc[BLACK];
+  const bitboard_t black_kings = board.bbp[KING] & board.bbc[BLACK];
+  if (spartan_kings) {
+    ks -= spartan_king_term(board, spartan_kings, e.a, white_strength);
+  } else if (black_kings) {
+    const int king = bitscan(black_kings);
+    ks -= castling_king_term(board, king, BLACK, e.a, white_strength);
+    e.psq -= centre_pull(king, white_strength);
+  }
+  return ks;
+}
+
+}  // namespace
+
+int king_distance(int a, int b) {
+  return std::max(abs(get_file(a) - get_file(b)), abs(get_rank(a) - get_rank(b)));
+}
+
+int16_t evaluate_king_safety(const board_t &board, int king_square, sides side, const attack_t &a) {
+  const sides enemy = next_side[side];
+  const bitboard_t k = square_bitboards[king_square];
+  const bitboard_t row = k | shift_bitboard_east(k) | shift_bitboard_west(k);
+  const auto ahead = [side](bitboard_t bb) { return side == WHITE ? bb << 8 : bb >> 8; };
+  const auto behind = [side](bitboard_t bb) { return side == WHITE ? bb >> 8 : bb << 8; };
+  const bitboard_t front = ahead(row), front2 = ahead(front);
+  const bitboard_t zone = ((row | behind(row)) & ~k) | front;
+  const bitboard_t wide = zone | front2;
+
+  bitboard_t attacked = 0, defended = 0;
+  int index = 0;
+  for (int t = 0; t < NUM_PIECE_TYPES; t++) {
+    if (a.attacks[enemy][t] & wide) {
+      attacked |= a.attacks[enemy][t];
+      index += king_safety_weight[t];
+    }
+    defended |= a.attacks[side][t];
+  }
+  index = std::min(index / 7, 4);
+  index += popcount(zone & attacked);
+  index += popcount(zone & attacked & ~defended);
+  index += popcount(front & ~board.bbc[side]);
+  index += popcount(front & ~(board.bbc[side] & (board.bbp[PAWN] | board.bbp[HOPLITE])));
+  index += advance_table[psq_map[side][king_square]];
+  return king_safety_penalty[std::min(index, 40)];
+}
+
+int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*/, int /*beta*/) {
+  eval_state_t e;
+  e.mat = held_material(board, WHITE) - held_material(board, BLACK);
+  piece_loop(board, e);
+  const int pawns = evaluate_black_pawns(board);
+  e.mob /= 8;
+  rooks_on_open_files(board, e);
+  material_corrections(e);
+  const int heavy[2] = {heavy_pieces(board, e, WHITE), heavy_pieces(board, e, BLACK)};
+  few_pieces_and_pawns(e);
+  drawish_material(board, e);
+
+  int ev = 0, positional = 0, bare = 0;
+  if ((e.num_pieces[WHITE] == 1 || e.num_pieces[BLACK] == 1) && bare_king_term(board, e, bare)) {
+    ev = e.mat + e.mob + bare;
+    positional = bare;
+  } else {
+    const int ks = king_safety(board, e);
+    ev = e.mat + e.mob - pawns + ks + e.psq;
+    positional = e.psq;
+  }
+  if ((ev > 0 && !e.can_win[WHITE]) || (ev < 0 && !e.can_win[BLACK])) ev = positional;
+
+  const bool no_pawns = (board.bbp[PAWN] | board.bbp[HOPLITE]) == 0;
+  if (ev > 0 && no_pawns && e.piece_types[BLACK] > 1 && heavy[WHITE] <= 1) ev >>= 1;
+  if (ev < 0 && no_pawns && e.piece_types[WHITE] > 1 && heavy[BLACK] <= 1) ev /= 2;
+
+  // Towards the fifty-move draw the score fades to nothing (and stays there).
+  if (board.fifty_counter > FIFTY_SCALE_START) ev = ev * std::max(0, 101 - board.fifty_counter) / 20;
+
+  ev = std::clamp(ev, -EVAL_LIMIT, EVAL_LIMIT);
+  return int16_t(side_to_move == WHITE ? ev : -ev);
+}
