@@ -6,7 +6,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 
-.PHONY: all run release sanitize test test-release test-sanitize format bench-perft clean
+.PHONY: all run release sanitize test test-release test-sanitize format bench-perft bench-eval clean
 
 all: release
 
@@ -35,6 +35,10 @@ format:
 
 bench-perft: release
 	tools/bench-perft.sh $(RELEASE_DIR)/tolvaren
+
+bench-eval: release
+	cmake --build $(RELEASE_DIR) --target bench_eval
+	./$(RELEASE_DIR)/bench_eval tests/data/perft
 
 clean:
 	rm -rf build

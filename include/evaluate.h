@@ -35,7 +35,11 @@ struct attack_t {
 };
 
 int16_t static_evaluation(const board_t &board, sides side_to_move, int alpha, int beta);
+int evaluate_black_pawns(const board_t &board);
+void collect_attacks(const board_t &board, attack_t &a);
 int16_t evaluate_king_safety(const board_t &board, int king_square, sides side, const attack_t &a);
+int scale_by_army(int c, int enemy_strength);
+int combine_spartan_kings(int first, int second);
 int king_distance(int a, int b);
 
 // Exchange evaluation ------------------------------------------------------------------

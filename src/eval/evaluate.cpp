@@ -50,28 +50,6 @@ void piece_loop(const board_t &board, eval_state_t &e) {
   }
 }
 
-// Passed and protected Black pawn-like pieces, and neighbours. White's pawns have no
-// such term: the asymmetry is part of the evaluation's design.
-int evaluate_black_pawns(const board_t &board) {
-  const bitboard_t black_pawns = board.bbp[HOPLITE] & board.bbc[BLACK];
-  const bitboard_t white_pawns = board.bbp[PAWN] & board.bbc[WHITE];
-  int total = 0;
-  for (bitboard_t bb = black_pawns; bb; bb &= bb - 1) {
-    const int s = bitscan(bb);
-    const bitboard_t front = black_passed_pawn_mask[s];
-    if (!(front & white_pawns)) {
-      const int advanced = 7 - get_rank(s);
-      int v = advanced > 3 ? 50 * advanced - 150 : 0;
-      if (hoplite_attacker[s] & black_pawns) v += 25;
-      if (front & board.bbc[WHITE]) v >>= 2;
-      if (front & board.bbc[BLACK]) v /= 2;
-      total += v;
-    }
-    if ((eastwest[s] | hoplite_attack[s]) & black_pawns) total += 1;
-  }
-  return total;
-}
-
 int rook_movers_outside(const board_t &board, bitboard_t squares, sides side) {
   const bitboard_t movers = board.bbp[ROOK] | board.bbp[QUEEN] | board.bbp[GENERAL] | board.bbp[MARSHAL];
   return popcount(movers & board.bbc[side] & ~squares);
@@ -158,11 +136,6 @@ bool bare_king_term(const board_t &board, const eval_state_t &e, int &term) {
   return true;
 }
 
-// Scaled by the square of the enemy's attacking strength (a full army: 96).
-int scale_by_army(int c, int enemy_strength) {
-  return c * enemy_strength * enemy_strength / (FULL_ARMY_STRENGTH * FULL_ARMY_STRENGTH);
-}
-
 int scaled_11(int x) { return 11 * x / 10; }
 
 int castling_king_term(const board_t &board, int king, sides side, const attack_t &a, int enemy_strength) {
@@ -179,10 +152,9 @@ int castling_king_term(const board_t &board, int king, sides side, const attack_
 }
 
 int spartan_king_term(const board_t &board, bitboard_t kings, const attack_t &a, int enemy_strength) {
-  const int first = bitscan(kings);
-  int c = evaluate_king_safety(board, first, BLACK, a);
+  int c = evaluate_king_safety(board, bitscan(kings), BLACK, a);
   kings &= kings - 1;
-  if (kings) c = (c + evaluate_king_safety(board, bitscan(kings), BLACK, a)) / 4;
+  if (kings) c = combine_spartan_kings(c, evaluate_king_safety(board, bitscan(kings), BLACK, a));
   return scale_by_army(c, enemy_strength);
 }
 
@@ -213,6 +185,45 @@ int king_safety(const board_t &board, eval_state_t &e) {
 }
 
 }  // namespace
+
+// Passed and protected Black pawn-like pieces, and neighbours. White's pawns have no
+// such term: the asymmetry is part of the evaluation's design.
+int evaluate_black_pawns(const board_t &board) {
+  const bitboard_t black_pawns = board.bbp[HOPLITE] & board.bbc[BLACK];
+  const bitboard_t white_pawns = board.bbp[PAWN] & board.bbc[WHITE];
+  int total = 0;
+  for (bitboard_t bb = black_pawns; bb; bb &= bb - 1) {
+    const int s = bitscan(bb);
+    const bitboard_t front = black_passed_pawn_mask[s];
+    if (!(front & white_pawns)) {
+      const int advanced = 7 - get_rank(s);
+      int v = advanced > 3 ? 50 * advanced - 150 : 0;
+      if (hoplite_attacker[s] & black_pawns) v += 25;
+      if (front & board.bbc[WHITE]) v >>= 2;
+      if (front & board.bbc[BLACK]) v /= 2;
+      total += v;
+    }
+    if ((eastwest[s] | hoplite_attack[s]) & black_pawns) total += 1;
+  }
+  return total;
+}
+
+// Scaled by the square of the enemy's attacking strength (a full army: 96).
+int scale_by_army(int c, int enemy_strength) {
+  return c * enemy_strength * enemy_strength / (FULL_ARMY_STRENGTH * FULL_ARMY_STRENGTH);
+}
+
+// Two Spartan kings share the burden: each counts a quarter.
+int combine_spartan_kings(int first, int second) { return (first + second) / 4; }
+
+void collect_attacks(const board_t &board, attack_t &a) {
+  a = attack_t{};
+  for (int side = WHITE; side <= BLACK; side++)
+    for (bitboard_t bb = board.bbc[side]; bb; bb &= bb - 1) {
+      const int s = bitscan(bb), t = board.piece[s];
+      a.attacks[side][t] |= atk[t](s, board.occ);
+    }
+}
 
 int king_distance(int a, int b) {
   return std::max(abs(get_file(a) - get_file(b)), abs(get_rank(a) - get_rank(b)));

@@ -1,0 +1,235 @@
+// The static evaluation, king safety and the exchange evaluation.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "evaluate.h"
+#include "movegen.h"
+#include "support.h"
+
+namespace {
+
+int eval_of(game_t *game) {
+  const board_t &board = game->board;
+  return static_evaluation(board, board.side_to_move, -16000, 16000);
+}
+
+int eval_fen(variant v, const char *fen) {
+  game_t *game = make_game(v, fen);
+  const int score = eval_of(game);
+  end_game(game);
+  return score;
+}
+
+int square_of(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+
+// The move of the list from `from` to `to` (the first one listed).
+move_t find_move(game_t *game, const char *from, const char *to) {
+  movelist_t list;
+  generate_moves(list, game->board, game->board.side_to_move);
+  const int n = validate_move(&list, square_of(from), square_of(to));
+  return n >= 0 ? list.move[n] : 0;
+}
+
+TEST(Evaluation, OrthodoxStartIsMinusEightForTheSideToMove) {
+  EXPECT_EQ(eval_fen(variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), -8);
+  EXPECT_EQ(eval_fen(variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 8);
+}
+
+TEST(Evaluation, IsNegatedForBlackAndIgnoresTheWindow) {
+  const char *fens[] = {"r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+                        "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "8/8/8/3k4/8/8/1R6/K7 w - - 0 1"};
+  for (const char *fen : fens) {
+    game_t *game = make_game(variant::standard, fen);
+    const board_t &board = game->board;
+    const int white = static_evaluation(board, WHITE, -16000, 16000);
+    EXPECT_EQ(static_evaluation(board, BLACK, -16000, 16000), -white) << fen;
+    EXPECT_EQ(static_evaluation(board, WHITE, -5, 5), white) << fen;
+    end_game(game);
+  }
+}
+
+// Black's pawn structure term: passed pawns by advancement, protection, pieces in front.
+TEST(Evaluation, BlackPawnStructure) {
+  struct {
+    const char *fen;
+    int expected;
+  } cases[] = {
+      {"k7/8/8/8/8/8/4p3/K7 w - - 0 1", 150},    // passed on e2, nothing in front
+      {"k7/8/8/8/8/8/4p3/K2N4 w - - 0 1", 37},   // a White piece in front: a quarter
+      {"k7/8/8/8/8/8/4p3/K3n3 w - - 0 1", 75},   // a Black piece in front: a half
+      {"k7/8/8/8/8/3p4/4p3/K7 w - - 0 1", 226},  // e2 protected (175); d3 passed, e2 in front (50), neighbour (1)
+      {"k7/8/8/8/8/8/4p3/K3P3 w - - 0 1", 0},    // a White pawn in front: not passed
+      {"k7/8/8/8/3pp3/8/8/K7 w - - 0 1", 102},   // advanced four ranks: 50 each, and neighbours
+      {"k7/8/8/3pp3/8/8/8/K7 w - - 0 1", 2},     // three ranks: only the neighbour points
+  };
+  for (const auto &c : cases) {
+    game_t *game = make_game(variant::standard, c.fen);
+    EXPECT_EQ(evaluate_black_pawns(game->board), c.expected) << c.fen;
+    end_game(game);
+  }
+}
+
+TEST(Evaluation, KnightAgainstBareKingFallsBackToThePositionalPart) {
+  // The bare-king term alone: 84 for a cornered king, less 8 per step of the attacking king.
+  EXPECT_EQ(eval_fen(variant::standard, "7k/8/8/8/8/8/8/1N2K3 w - - 0 1"), 84 - 8 * 7);
+  EXPECT_EQ(eval_fen(variant::standard, "7k/8/8/8/8/8/8/1N2K3 b - - 0 1"), -(84 - 8 * 7));
+}
+
+TEST(Evaluation, RookAgainstBareKingDrivesTheKingToTheCorner) {
+  const int cornered = eval_fen(variant::standard, "7k/8/8/8/8/8/1R6/K7 w - - 0 1");
+  const int central = eval_fen(variant::standard, "8/8/8/3k4/8/8/1R6/K7 w - - 0 1");
+  EXPECT_GT(cornered, 400);
+  // The bare-king terms, and the defending king's mobility (weight 4, eighths).
+  EXPECT_EQ(cornered - central, (84 - 8 * 7) - (12 - 8 * 4) + (-3 * 4 / 8 + 8 * 4 / 8));
+}
+
+TEST(Evaluation, FiftyMoveCounterFadesTheScore) {
+  const int base = eval_fen(variant::standard, "7k/8/8/8/8/8/1R6/K7 w - - 0 1");
+  EXPECT_EQ(eval_fen(variant::standard, "7k/8/8/8/8/8/1R6/K7 w - - 80 1"), base);
+  EXPECT_EQ(eval_fen(variant::standard, "7k/8/8/8/8/8/1R6/K7 w - - 90 1"), base * 11 / 20);
+  EXPECT_EQ(eval_fen(variant::standard, "7k/8/8/8/8/8/1R6/K7 w - - 101 1"), 0);
+  // Beyond the draw the score stays at nothing rather than changing sign.
+  EXPECT_EQ(eval_fen(variant::standard, "7k/8/8/8/8/8/1R6/K7 w - - 120 1"), 0);
+}
+
+// Pieces in hand count by how many back-rank pieces can still open a gate.
+TEST(Evaluation, HeldPiecesCountByUnmovedBackRankPieces) {
+  struct {
+    const char *castling;
+    int expected;
+  } cases[] = {
+      {"KQBCDFG", 825 + 900},              // eight unmoved: full value
+      {"BCDFG", 825 + 900},                // five: full value
+      {"BCD", 825 * 3 / 8 + 900 * 3 / 8},  // three: three eighths
+      {"BC", 825 / 8 + 900 / 8},           // two: one eighth
+  };
+  for (const auto &c : cases) {
+    const std::string board = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR";
+    const std::string tail = std::string(" w ") + c.castling + " - 0 1";
+    const int with = eval_fen(variant::seirawan, (board + "[HE]" + tail).c_str());
+    const int without = eval_fen(variant::seirawan, (board + "[-]" + tail).c_str());
+    EXPECT_EQ(with - without, c.expected) << c.castling;
+  }
+  // Black's hand counts against White the same way.
+  const int black_hand = eval_fen(variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[he] w KQkq - 0 1");
+  const int no_hand = eval_fen(variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[-] w KQkq - 0 1");
+  EXPECT_EQ(no_hand - black_hand, 825 + 900);
+  EXPECT_EQ(eval_fen(variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[HEhe] w KQkq - 0 1"), -8);
+}
+
+TEST(Evaluation, SpartanKingsSideBySideHoldAgainstALoneQueen) {
+  const int adjacent = eval_fen(variant::spartan, "3kk3/8/8/8/8/8/8/Q3K3 w - - 0 1");
+  const int apart = eval_fen(variant::spartan, "k6k/8/8/8/8/8/8/Q3K3 w - - 0 1");
+  EXPECT_LT(adjacent, 100);
+  EXPECT_GT(apart, 300);
+}
+
+TEST(Evaluation, StaysInsideTheMateBound) {
+  EXPECT_EQ(eval_fen(variant::standard, "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQK/QQQQQQ1k w - - 0 1"),
+            EVAL_LIMIT);
+  EXPECT_EQ(eval_fen(variant::standard, "qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqk/qqqqqq1K w - - 0 1"),
+            -EVAL_LIMIT);
+}
+
+TEST(EvaluationTables, AsTheArmiesMakeThem) {
+  make_game(variant::standard);  // installs the orthodox tables
+  const int weights[NUM_PIECE_TYPES] = {1, 8, 8, 12, 24, 8, 1, 12, 16, 20, 20, 8, 20};
+  for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
+  EXPECT_EQ(piece_table[PAWN][square_of("a2")], 2 - 30);
+  EXPECT_EQ(piece_table[KNIGHT][square_of("e4")], 12);
+  EXPECT_EQ(piece_table[ROOK][square_of("a7")], 7);
+  EXPECT_EQ(piece_table[HOPLITE][square_of("h2")], 2 - 30);
+  for (int s = 0; s < 64; s++) EXPECT_EQ(piece_table[KING][s], 0);
+  EXPECT_EQ(psq_map[BLACK][square_of("e5")], square_of("e4"));
+  EXPECT_EQ(lone_king_table[square_of("a1")], 84);
+  EXPECT_EQ(lone_king_table[square_of("h8")], 84);
+  EXPECT_EQ(lone_king_table[square_of("e5")], 12);
+
+  make_game(variant::spartan);  // hoplites are rewarded for advancing, with no rook-file penalty
+  EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][square_of("e5")]], 18);
+  EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][square_of("a5")]], 18);
+  for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
+
+  make_game(variant::berolina);
+  EXPECT_EQ(piece_table[HOPLITE][square_of("a4")], 18);
+  EXPECT_EQ(piece_table[PAWN][square_of("a4")], 6 - 30);
+}
+
+TEST(KingSafety, UnattackedKingBehindThreePawnsHasIndexZero) {
+  game_t *game = make_game(variant::standard, "4k3/8/8/8/8/8/3PPP2/4K3 w - - 0 1");
+  attack_t a;
+  collect_attacks(game->board, a);
+  EXPECT_EQ(evaluate_king_safety(game->board, square_of("e1"), WHITE, a), -2);
+  // The same king two ranks up, with nothing in front, is worse off.
+  EXPECT_LT(evaluate_king_safety(game->board, square_of("e3"), WHITE, a), -2);
+  end_game(game);
+}
+
+TEST(KingSafety, NeverBeyondTheWorstPenalty) {
+  game_t *game = make_game(variant::standard, "qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/8/8/8/4K2k w - - 0 1");
+  attack_t a;
+  collect_attacks(game->board, a);
+  for (int s = 0; s < 64; s++) EXPECT_GE(evaluate_king_safety(game->board, s, WHITE, a), -237);
+  end_game(game);
+}
+
+TEST(KingSafety, ScaledByTheEnemyArmy) {
+  const int c = -100;
+  EXPECT_EQ(scale_by_army(c, 96), c);
+  EXPECT_EQ(scale_by_army(c, 72), c * 5184 / 9216);
+  EXPECT_EQ(scale_by_army(c, 8), c * 64 / 9216);
+  EXPECT_EQ(combine_spartan_kings(-20, -30), -12);
+}
+
+TEST(ExchangeEvaluation, Cases) {
+  struct {
+    variant v;
+    const char *fen, *from, *to;
+    int expected;
+  } cases[] = {
+      {variant::standard, "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 300},        // undefended knight
+      {variant::standard, "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1", "d5", -850},      // queen for a pawn
+      {variant::standard, "3b3k/4r3/8/8/8/8/4R3/4R1K1 w - - 0 1", "e2", "e7", 350},     // the e1 rook joins
+      {variant::standard, "4k3/8/8/3p4/8/8/3N4/4K3 w - - 0 1", "d2", "c4", -300},       // quiet, onto a pawn
+      {variant::standard, "4k3/8/4p3/3q4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 950},      // returns at once
+      {variant::spartan, "4k3/8/4h3/g3l3/8/3N4/1B6/4K3 w - - 0 1", "d3", "e5", 0},      // the hoplite first
+  };
+  for (const auto &c : cases) {
+    game_t *game = make_game(c.v, c.fen);
+    const move_t move = find_move(game, c.from, c.to);
+    ASSERT_NE(move, 0u) << c.fen << " " << c.from << c.to;
+    EXPECT_EQ(static_exchange_evaluation(game->board, move), c.expected) << c.fen << " " << c.from << c.to;
+    end_game(game);
+  }
+}
+
+TEST(ExchangeEvaluation, MoveValueOfEveryKind) {
+  game_t *game = make_game(variant::seirawan);
+  const move_t gated_knight = add_gate_drop(encode_normal_move(KNIGHT, WHITE, 6, 21), MARSHAL, WHITE, 6);
+  EXPECT_EQ(move_value(piece_value, gated_knight, WHITE), 900);
+  EXPECT_EQ(move_value(piece_value, encode_capture_promotion_move(PAWN, WHITE, 54, ROOK, 63, QUEEN), WHITE),
+            500 + 950 - 100);
+  EXPECT_EQ(move_value(piece_value, encode_capture_move(HOPLITE, BLACK, 52, KNIGHT, 44), BLACK), 300);
+  EXPECT_EQ(move_value(piece_value, encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), WHITE), 0);
+  EXPECT_EQ(move_value(piece_value, encode_drop_move(WARLORD, BLACK, 28), BLACK), 825);
+  end_game(game);
+}
+
+TEST(ExchangeEvaluation, CrowdedSquareStaysInsideTheSwapList) {
+  // Every kind of attacker around d4, for both sides.
+  game_t *game = make_game(variant::spartan, "8/1QcQcQ2/1lNQNl2/1QQhQQ2/1lNQNl2/1QcQcQ2/8/K6k w - - 0 1");
+  movelist_t list;
+  generate_moves(list, game->board, WHITE);
+  for (int n = 0; n < list.num_moves; n++) static_exchange_evaluation(game->board, list.move[n]);
+  end_game(game);
+}
+
+TEST(EvalCommand, PrintsTheScoreOfTheSideToMove) {
+  const process_result_t r = run_engine("xboard\nnew\neval\nforce\ne2e4\neval\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("\n-8\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
