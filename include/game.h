@@ -8,6 +8,7 @@
 #include "hashtable.h"
 #include "move.h"
 #include "movelist.h"
+#include "timer.h"
 
 inline constexpr int MAX_SEARCH_DEPTH = 80;       // entries of the per-ply search tables
 inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-ply history; it grows
@@ -92,14 +93,12 @@ void set_xboard_output_function(output_function_t f);
 void set_error_output_function(output_function_t f);
 void printfstderr(const char *fmt, ...);
 
-// Clock ----------------------------------------------------------------------------------
-uint64_t get_timer();
-void set_time_per_move(game_t *game, int milliseconds);
 
 // Playing and taking back moves --------------------------------------------------------
 void playmove(game_t *game, move_t move);
 void play_null_move(game_t *game);
 void takeback(game_t *game);
+void reserve_history(game_t *game, uint32_t plies);
 bool move_is_legal_after(const game_t *game, move_t move);
 
 // Positions ----------------------------------------------------------------------------

@@ -46,7 +46,7 @@ struct loop_state_t {
   int depth;
   uint64_t hash_size;
   int nps;
-  int time_per_move;  // seconds, as last given by "st"
+  int time_per_move;  // milliseconds, as last given by "st"; 0 when none
   variant_constructor_t new_variant_game;
   movelist_t movelist;
 };

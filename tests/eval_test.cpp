@@ -127,10 +127,12 @@ TEST(Evaluation, SpartanKingsSideBySideHoldAgainstALoneQueen) {
 }
 
 TEST(Evaluation, StaysInsideTheMateBound) {
-  EXPECT_EQ(eval_fen(variant::standard, "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQK/QQQQQQ1k w - - 0 1"),
-            EVAL_LIMIT);
-  EXPECT_EQ(eval_fen(variant::standard, "qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqk/qqqqqq1K w - - 0 1"),
-            -EVAL_LIMIT);
+  EXPECT_EQ(
+      eval_fen(variant::standard, "QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQK/QQQQQQ1k w - - 0 1"),
+      EVAL_LIMIT);
+  EXPECT_EQ(
+      eval_fen(variant::standard, "qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqq/qqqqqqqk/qqqqqq1K w - - 0 1"),
+      -EVAL_LIMIT);
 }
 
 TEST(EvaluationTables, AsTheArmiesMakeThem) {
@@ -189,12 +191,12 @@ TEST(ExchangeEvaluation, Cases) {
     const char *fen, *from, *to;
     int expected;
   } cases[] = {
-      {variant::standard, "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 300},        // undefended knight
-      {variant::standard, "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1", "d5", -850},      // queen for a pawn
-      {variant::standard, "3b3k/4r3/8/8/8/8/4R3/4R1K1 w - - 0 1", "e2", "e7", 350},     // the e1 rook joins
-      {variant::standard, "4k3/8/8/3p4/8/8/3N4/4K3 w - - 0 1", "d2", "c4", -300},       // quiet, onto a pawn
-      {variant::standard, "4k3/8/4p3/3q4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 950},      // returns at once
-      {variant::spartan, "4k3/8/4h3/g3l3/8/3N4/1B6/4K3 w - - 0 1", "d3", "e5", 0},      // the hoplite first
+      {variant::standard, "4k3/8/8/3n4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 300},     // undefended knight
+      {variant::standard, "4k3/8/2p5/3p4/8/8/8/3QK3 w - - 0 1", "d1", "d5", -850},   // queen for a pawn
+      {variant::standard, "3b3k/4r3/8/8/8/8/4R3/4R1K1 w - - 0 1", "e2", "e7", 350},  // the e1 rook joins
+      {variant::standard, "4k3/8/8/3p4/8/8/3N4/4K3 w - - 0 1", "d2", "c4", -300},    // quiet, onto a pawn
+      {variant::standard, "4k3/8/4p3/3q4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 950},   // returns at once
+      {variant::spartan, "4k3/8/4h3/g3l3/8/3N4/1B6/4K3 w - - 0 1", "d3", "e5", 0},   // the hoplite first
   };
   for (const auto &c : cases) {
     game_t *game = make_game(c.v, c.fen);

@@ -1,12 +1,13 @@
 // The move word: fields, predicates, builders and text, checked against hand-decoded
 // words of every move kind.
 
+#include "move.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "move.h"
 #include "support.h"
 
 namespace {
@@ -34,8 +35,8 @@ int predicates_of(move_t move) {
 }
 
 std::string predicate_names(int bits) {
-  static const char *const names[] = {"capture", "castle", "en_passant", "drop", "double_step", "promotion",
-                                       "irreversible"};
+  static const char *const names[] = {"capture",     "castle",    "en_passant",  "drop",
+                                      "double_step", "promotion", "irreversible"};
   std::string text;
   for (int n = 0; n < 7; n++)
     if (bits & (1 << n)) text += std::string(text.empty() ? "" : "|") + names[n];
@@ -58,40 +59,129 @@ void PrintTo(const move_case_t &c, std::ostream *os) { *os << c.name; }
 constexpr int W = WHITE, B = BLACK;
 
 const move_case_t worked_examples[] = {
-    {"KnightG1F3", 0x2a11825, encode_normal_move(KNIGHT, W, 6, 21), 1, 1, false, {{1, W, 6}, {1, W, 21}}, 0,
-     "Ng1-f3"},
-    {"PawnDoubleStep", 0xa000000003803005,
-     encode_normal_move(PAWN, W, 12, 28) | MOVE_IRREVERSIBLE | MOVE_DOUBLE_STEP, 1, 1, false,
-     {{0, W, 12}, {0, W, 28}}, DOUBLE_STEP | IRREVERSIBLE, " e2-e4"},
-    {"RookTakesRook", 0x381f130066, encode_capture_move(ROOK, W, 0, ROOK, 56), 2, 1, false,
-     {{3, W, 0}, {3, B, 56}, {3, W, 56}}, CAPTURE | IRREVERSIBLE, "Ra1xa8"},
-    {"EnPassant", 0x2b04769006, encode_en_passant_move(PAWN, W, 36, HOPLITE, 35, 43), 2, 1, false,
-     {{0, W, 36}, {6, B, 35}, {0, W, 43}}, CAPTURE | EN_PASSANT | IRREVERSIBLE, " e5xd6"},
-    {"Promotion", 0x2000000007c4d805, encode_promotion_move(PAWN, W, 54, 62, QUEEN), 1, 1, false,
-     {{0, W, 54}, {4, W, 62}}, PROMOTION | IRREVERSIBLE, " g7-g8Q"},
-    {"CapturePromotion", 0x2000003f27f3d806, encode_capture_promotion_move(PAWN, W, 54, ROOK, 63, QUEEN), 2, 1,
-     false, {{0, W, 54}, {3, B, 63}, {4, W, 63}}, CAPTURE | PROMOTION | IRREVERSIBLE, " g7xh8Q"},
-    {"CastleShort", 0x200028c628e310aa, encode_castle_move(W, 4, ROOK, 7, 6, 5), 2, 2, false,
-     {{5, W, 4}, {3, W, 7}, {5, W, 6}, {3, W, 5}}, CASTLE | IRREVERSIBLE, "O-O"},
-    {"GatingKingMove", 0x2000000461a510b9, add_gate_drop(encode_normal_move(KING, W, 4, 13), MARSHAL, W, 4), 1, 2,
-     true, {{5, W, 4}, {5, W, 13}, {12, W, 4}}, IRREVERSIBLE, "Ke1-f2/Ee1"},
-    {"GatedCastleLong", 0x211418c2280310be, add_gate_drop(encode_castle_move(W, 4, ROOK, 0, 2, 3), WARLORD, W, 4), 2,
-     3, true, {{5, W, 4}, {3, W, 0}, {5, W, 2}, {3, W, 3}, {10, W, 4}}, CASTLE | IRREVERSIBLE, "O-O-O/He1"},
+    {"KnightG1F3", 0x2a11825, encode_normal_move(KNIGHT, W, 6, 21), 1, 1, false, {{1, W, 6}, {1, W, 21}}, 0, "Ng1-f3"},
+    {"PawnDoubleStep",
+     0xa000000003803005,
+     encode_normal_move(PAWN, W, 12, 28) | MOVE_IRREVERSIBLE | MOVE_DOUBLE_STEP,
+     1,
+     1,
+     false,
+     {{0, W, 12}, {0, W, 28}},
+     DOUBLE_STEP | IRREVERSIBLE,
+     " e2-e4"},
+    {"RookTakesRook",
+     0x381f130066,
+     encode_capture_move(ROOK, W, 0, ROOK, 56),
+     2,
+     1,
+     false,
+     {{3, W, 0}, {3, B, 56}, {3, W, 56}},
+     CAPTURE | IRREVERSIBLE,
+     "Ra1xa8"},
+    {"EnPassant",
+     0x2b04769006,
+     encode_en_passant_move(PAWN, W, 36, HOPLITE, 35, 43),
+     2,
+     1,
+     false,
+     {{0, W, 36}, {6, B, 35}, {0, W, 43}},
+     CAPTURE | EN_PASSANT | IRREVERSIBLE,
+     " e5xd6"},
+    {"Promotion",
+     0x2000000007c4d805,
+     encode_promotion_move(PAWN, W, 54, 62, QUEEN),
+     1,
+     1,
+     false,
+     {{0, W, 54}, {4, W, 62}},
+     PROMOTION | IRREVERSIBLE,
+     " g7-g8Q"},
+    {"CapturePromotion",
+     0x2000003f27f3d806,
+     encode_capture_promotion_move(PAWN, W, 54, ROOK, 63, QUEEN),
+     2,
+     1,
+     false,
+     {{0, W, 54}, {3, B, 63}, {4, W, 63}},
+     CAPTURE | PROMOTION | IRREVERSIBLE,
+     " g7xh8Q"},
+    {"CastleShort",
+     0x200028c628e310aa,
+     encode_castle_move(W, 4, ROOK, 7, 6, 5),
+     2,
+     2,
+     false,
+     {{5, W, 4}, {3, W, 7}, {5, W, 6}, {3, W, 5}},
+     CASTLE | IRREVERSIBLE,
+     "O-O"},
+    {"GatingKingMove",
+     0x2000000461a510b9,
+     add_gate_drop(encode_normal_move(KING, W, 4, 13), MARSHAL, W, 4),
+     1,
+     2,
+     true,
+     {{5, W, 4}, {5, W, 13}, {12, W, 4}},
+     IRREVERSIBLE,
+     "Ke1-f2/Ee1"},
+    {"GatedCastleLong",
+     0x211418c2280310be,
+     add_gate_drop(encode_castle_move(W, 4, ROOK, 0, 2, 3), WARLORD, W, 4),
+     2,
+     3,
+     true,
+     {{5, W, 4}, {3, W, 0}, {5, W, 2}, {3, W, 3}, {10, W, 4}},
+     CASTLE | IRREVERSIBLE,
+     "O-O-O/He1"},
     {"Drop", 0x7144, encode_drop_move(WARLORD, W, 28), 0, 1, false, {{10, W, 28}}, DROP, "H@e4"},
 };
 
 // Further shapes the generators produce, built only; the word is what the builders give.
 const move_case_t other_shapes[] = {
-    {"PromotionToRookTakingRook", encode_capture_promotion_move(PAWN, W, 54, ROOK, 63, ROOK), 0, 2, 1, false,
-     {{0, W, 54}, {3, B, 63}, {3, W, 63}}, CAPTURE | PROMOTION | IRREVERSIBLE, " g7xh8R"},
-    {"GatedCapture", add_gate_drop(encode_capture_move(ROOK, W, 0, ROOK, 56), WARLORD, W, 0), 0, 2, 2, true,
-     {{3, W, 0}, {3, B, 56}, {3, W, 56}, {10, W, 0}}, CAPTURE | IRREVERSIBLE, "Ra1xa8/Ha1"},
-    {"CastleShortGatedOnRook", add_gate_drop(encode_castle_move(W, 4, ROOK, 7, 6, 5), MARSHAL, W, 7), 0, 2, 3, true,
-     {{5, W, 4}, {3, W, 7}, {5, W, 6}, {3, W, 5}, {12, W, 7}}, CASTLE | IRREVERSIBLE, "O-O/Eh1"},
-    {"BlackCastleLong", encode_castle_move(B, 60, ROOK, 56, 58, 59), 0, 2, 2, false,
-     {{5, B, 60}, {3, B, 56}, {5, B, 58}, {3, B, 59}}, CASTLE | IRREVERSIBLE, "O-O-O"},
-    {"BlackEnPassant", encode_en_passant_move(HOPLITE, B, 27, PAWN, 28, 20), 0, 2, 1, false,
-     {{6, B, 27}, {0, W, 28}, {6, B, 20}}, CAPTURE | EN_PASSANT | IRREVERSIBLE, " d4xe3"},
+    {"PromotionToRookTakingRook",
+     encode_capture_promotion_move(PAWN, W, 54, ROOK, 63, ROOK),
+     0,
+     2,
+     1,
+     false,
+     {{0, W, 54}, {3, B, 63}, {3, W, 63}},
+     CAPTURE | PROMOTION | IRREVERSIBLE,
+     " g7xh8R"},
+    {"GatedCapture",
+     add_gate_drop(encode_capture_move(ROOK, W, 0, ROOK, 56), WARLORD, W, 0),
+     0,
+     2,
+     2,
+     true,
+     {{3, W, 0}, {3, B, 56}, {3, W, 56}, {10, W, 0}},
+     CAPTURE | IRREVERSIBLE,
+     "Ra1xa8/Ha1"},
+    {"CastleShortGatedOnRook",
+     add_gate_drop(encode_castle_move(W, 4, ROOK, 7, 6, 5), MARSHAL, W, 7),
+     0,
+     2,
+     3,
+     true,
+     {{5, W, 4}, {3, W, 7}, {5, W, 6}, {3, W, 5}, {12, W, 7}},
+     CASTLE | IRREVERSIBLE,
+     "O-O/Eh1"},
+    {"BlackCastleLong",
+     encode_castle_move(B, 60, ROOK, 56, 58, 59),
+     0,
+     2,
+     2,
+     false,
+     {{5, B, 60}, {3, B, 56}, {5, B, 58}, {3, B, 59}},
+     CASTLE | IRREVERSIBLE,
+     "O-O-O"},
+    {"BlackEnPassant",
+     encode_en_passant_move(HOPLITE, B, 27, PAWN, 28, 20),
+     0,
+     2,
+     1,
+     false,
+     {{6, B, 27}, {0, W, 28}, {6, B, 20}},
+     CAPTURE | EN_PASSANT | IRREVERSIBLE,
+     " d4xe3"},
     {"BlackKnight", encode_normal_move(KNIGHT, B, 57, 42), 0, 1, 1, false, {{1, B, 57}, {1, B, 42}}, 0, "Nb8-c6"},
 };
 
@@ -111,7 +201,9 @@ game_t *MoveWord::game = nullptr;
 TEST_P(MoveWord, FieldsPredicatesAndText) {
   const move_case_t &c = GetParam();
   const move_t move = c.word;
-  if (c.built) EXPECT_EQ(c.built, move) << std::hex << "built 0x" << c.built << ", expected 0x" << move;
+  if (c.built) {
+    EXPECT_EQ(c.built, move) << std::hex << "built 0x" << c.built << ", expected 0x" << move;
+  }
 
   EXPECT_EQ(get_move_pickups(move), c.pickups);
   EXPECT_EQ(get_move_drops(move), c.drops);
@@ -131,7 +223,9 @@ TEST_P(MoveWord, FieldsPredicatesAndText) {
     EXPECT_EQ(get_move_piece(move), c.records[0].type);
   }
   EXPECT_EQ(get_move_to(move), c.records[c.pickups].square);
-  if (c.gate) EXPECT_EQ(get_record_square(get_move_last_drop(move)), c.records.back().square);
+  if (c.gate) {
+    EXPECT_EQ(get_record_square(get_move_last_drop(move)), c.records.back().square);
+  }
 
   EXPECT_EQ(predicate_names(predicates_of(move)), predicate_names(c.predicates));
   EXPECT_STREQ(move_string(move, nullptr), c.text);

@@ -10,12 +10,14 @@ namespace {
 
 constexpr int8_t FIFTY_COUNTER_MAX = 127;
 
-// The per-ply history grows with the game, so a long game in force mode never
-// runs past its arrays.
-void reserve_ply(game_t *game, uint32_t ply) {
-  if (ply + 1 < game->max_moves) return;
+}  // namespace
+
+// The per-ply history grows with the game, so a long game in force mode never runs
+// past its arrays: afterwards entry `plies` exists.
+void reserve_history(game_t *game, uint32_t plies) {
+  if (plies < game->max_moves) return;
   uint32_t size = game->max_moves ? game->max_moves : INITIAL_MAX_MOVES;
-  while (ply + 1 >= size) size *= 2;
+  while (plies >= size) size *= 2;
   game->score.resize(size, 0);
   game->move_list.resize(size, 0);
   game->fifty_counter.resize(size, 0);
@@ -27,6 +29,8 @@ void reserve_ply(game_t *game, uint32_t ply) {
   game->did_castle.resize(size, 0);
   game->max_moves = size;
 }
+
+namespace {
 
 void save_ply(game_t *game, uint32_t n) {
   const board_t &board = game->board;
@@ -52,7 +56,7 @@ bool check_after_move(const board_t &board, move_t move) {
 
 void playmove(game_t *game, move_t move) {
   const uint32_t n = game->moves_played;
-  reserve_ply(game, n + 1);
+  reserve_history(game, n + 1);
   board_t &board = game->board;
   save_ply(game, n);
   makemove(board, move);
@@ -79,7 +83,7 @@ void playmove(game_t *game, move_t move) {
 
 void play_null_move(game_t *game) {
   const uint32_t n = game->moves_played;
-  reserve_ply(game, n + 1);
+  reserve_history(game, n + 1);
   board_t &board = game->board;
   save_ply(game, n);
   makemove(board, 0);

@@ -1,0 +1,23 @@
+#pragma once
+// The clock: thinking time for a move and the stop tests the search polls.
+
+#include <cstdint>
+
+struct game_t;
+
+inline constexpr int32_t UNLIMITED_TIME = 2147483647;
+
+uint64_t get_timer();
+void start_clock(game_t *game);
+int peek_timer(const game_t *game);
+int get_game_time_for_move(const game_t *game);
+
+// Stop tests for the game's check_clock hook.
+bool check_time_per_move_clock(game_t *game);
+bool check_time_for_game(game_t *game);
+bool check_keyboard(game_t *game);
+
+void set_time_per_move(game_t *game, int milliseconds);
+void set_time_for_game(game_t *game);
+void set_ponder_timer(game_t *game);
+void set_infinite_time(game_t *game);

@@ -1,0 +1,103 @@
+// Move ordering: every move of a node gets a score, and the moves are taken highest
+// first. The history table remembers which quiet moves raised alpha.
+
+#include <cstdlib>
+
+#include "evaluate.h"
+#include "movegen.h"
+#include "search.h"
+
+namespace {
+
+constexpr int HASH_MOVE_SCORE = 16000;
+constexpr int MATE_KILLER_SCORE = 15900;
+constexpr int PROMOTION_SCORE = 1350;
+constexpr int WINNING_CAPTURE_SCORE = 1300;
+constexpr int KILLER_SCORES[2] = {1300, 1290};
+constexpr int OLD_KILLER_SCORES[2] = {1280, 1270};
+constexpr int CASTLING_SCORE = 500;
+constexpr int PASSED_PAWN_SCORE = 1000;
+constexpr int HISTORY_SCALE = 500;
+constexpr int HISTORY_BASE = 100;
+constexpr int32_t HISTORY_LIMIT = 16384;
+
+bool history_applies(const game_t *game, move_t move) {
+  return !is_capture_move(move) && !is_promotion_move(move) && !game->in_check[game->moves_played];
+}
+
+template <typename Game>
+auto &history_entry(Game *game, move_t move) {
+  const uint32_t mover = get_move_pickup(move, 0);
+  return game->history[get_record_side(mover)][get_record_piece(mover)][get_move_to(move)];
+}
+
+int passed_pawn_score(const board_t &board, move_t move) {
+  const int piece = get_move_piece(move), from = get_move_from(move);
+  if (piece == PAWN && !(white_passed_pawn_mask[from] & board.bbp[HOPLITE] & board.bbc[BLACK]))
+    return PASSED_PAWN_SCORE + 10 * get_rank(from);
+  if (piece == HOPLITE && !(black_passed_pawn_mask[from] & board.bbp[PAWN] & board.bbc[WHITE]))
+    return PASSED_PAWN_SCORE + 70 - 10 * get_rank(from);
+  return 0;
+}
+
+int score_move(game_t *game, move_t move, int depth, move_t hash_move) {
+  if (move == hash_move) return HASH_MOVE_SCORE;
+  if (move == game->mate_killer[depth]) return MATE_KILLER_SCORE;
+  if (is_promotion_move(move)) return PROMOTION_SCORE + piece_value[get_record_piece(get_move_drop(move, 0))];
+  if (is_capture_move(move)) {
+    const int see = static_exchange_evaluation(game->board, move);
+    return see > 0 ? WINNING_CAPTURE_SCORE + see : see;
+  }
+  for (int k = 0; k < 2; k++)
+    if (move == game->killer[k][depth]) return KILLER_SCORES[k];
+  if (depth > 2)
+    for (int k = 0; k < 2; k++)
+      if (move == game->killer[k][depth - 2]) return OLD_KILLER_SCORES[k];
+  if (is_castle_move(move)) return CASTLING_SCORE;
+  if (const int passed = passed_pawn_score(game->board, move)) return passed;
+  const int centre = -centre_table[get_move_from(move)];
+  if (game->max_history == 0) return centre;
+  const int score = HISTORY_BASE + get_move_history(game, move) * HISTORY_SCALE / game->max_history;
+  return score == HISTORY_BASE || score == 0 ? centre : score;
+}
+
+}  // namespace
+
+void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move) {
+  for (int n = 0; n < movelist.num_moves; n++) movelist.score[n] = score_move(game, movelist.move[n], depth, hash_move);
+}
+
+// The highest-scored remaining move; of equal scores the earliest.
+move_t pick_next_move(movelist_t &movelist, int *move_score) {
+  const int first = movelist.cur_move;
+  int best = first;
+  for (int n = first + 1; n < movelist.num_moves; n++)
+    if (movelist.score[n] > movelist.score[best]) best = n;
+  const move_t move = movelist.move[best];
+  const int score = movelist.score[best];
+  movelist.move[best] = movelist.move[first];
+  movelist.score[best] = movelist.score[first];
+  movelist.move[first] = move;
+  movelist.score[first] = score;
+  movelist.cur_move++;
+  if (move_score) *move_score = score;
+  return move;
+}
+
+void adjust_history_score(game_t *game, move_t move, int score) {
+  if (!history_applies(game, move)) return;
+  int32_t &entry = history_entry(game, move);
+  entry += score;
+  if (std::abs(entry) > game->max_history) game->max_history = std::abs(entry);
+  if (game->max_history > HISTORY_LIMIT) {
+    game->max_history /= 2;
+    for (auto &side : game->history)
+      for (int piece = 0; piece < NUM_PIECE_TYPES; piece++)
+        for (int32_t &value : side[piece]) value /= 2;
+  }
+}
+
+int32_t get_move_history(const game_t *game, move_t move) {
+  if (!history_applies(game, move)) return 0;
+  return history_entry(game, move);
+}

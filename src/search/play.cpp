@@ -1,0 +1,316 @@
+// The iterative-deepening driver: quick scores for the root moves, one iteration per
+// ply with an aspiration window, reordering by effort, the mate stop, thinking output.
+
+#include <algorithm>
+#include <cstring>
+
+#include "evaluate.h"
+#include "movegen.h"
+#include "search.h"
+
+namespace {
+
+constexpr int ILLEGAL_ROOT_SCORE = -16600;
+constexpr int ASPIRATION_WINDOW = 50;
+constexpr int CASTLING_BONUS = 1000;
+constexpr int RANDOM_ROOT_PLIES = 9;
+constexpr uint32_t RANDOM_ROOT_MASK = 511;
+constexpr int MAX_RESEARCHES = 100;
+
+struct root_t {
+  movelist_t movelist;
+  int perm[MAX_MOVES];
+  int score[MAX_MOVES];
+  int eval[MAX_MOVES];
+  int node_count[MAX_MOVES];
+  bool checking[MAX_MOVES];
+  int legal_moves = 0;
+  int best_move = 0;
+};
+
+// Stable sort of the search order by a key, highest first.
+void sort_root_moves(root_t &root, const int *key) {
+  std::stable_sort(root.perm, root.perm + root.movelist.num_moves, [key](int a, int b) { return key[a] > key[b]; });
+}
+
+double elapsed_seconds(const game_t *game) { return double(get_timer() - game->start_time) / 1000000.0; }
+unsigned long long centiseconds(const game_t *game) { return (get_timer() - game->start_time) / 10000; }
+
+void print_line_of_moves(const game_t *game, output_function_t out) {
+  if (!out) return;
+  out("   ");
+  const int root_move_number = game->board.side_to_move == BLACK ? 1 : 0;
+  if (root_move_number == 1) out("%d. ... ", int(game->moves_played / 2 + 1));
+  for (int c = 0; c < game->length_of_variation[0]; c++) {
+    if ((root_move_number + c) % 2 == 0) out("%d. ", int((root_move_number + game->moves_played + c) / 2 + 1));
+    out("%-5s ", short_move_string(game->principle_variation[c][0]));
+  }
+}
+
+void finish_trace_line(const game_t *game) {
+  if (!game->output_iteration) return;
+  print_principle_variation(game);
+  if (game->hash_hit[0]) game->output_iteration("<H>");
+  game->output_iteration("\n");
+}
+
+void print_change_line(const game_t *game, const char *marker, int depth, int best, int score, int length,
+                       int quiescence_depth) {
+  if (!game->output_iteration) return;
+  game->output_iteration("<%2d>   %s   % 7.2f %8d  %+7.2f -> %+7.2f %2d /%2d ", depth + 1, marker,
+                         elapsed_seconds(game), int(positions_evaluated), best / 100.0, score / 100.0, length,
+                         quiescence_depth);
+  finish_trace_line(game);
+}
+
+void print_iteration(const game_t *game, const root_t &root, int depth) {
+  const int score = root.eval[root.best_move];
+  if (game->output_iteration) {
+    game->output_iteration("[%2d] %+7.2f % 7.2f %8d     (EBR=%5.2f)     %2d /%2d ", depth + 1, score / 100.0,
+                           elapsed_seconds(game), int(positions_evaluated),
+                           double(moves_searched) / double(positions_evaluated), game->length_of_variation[0],
+                           game->quiescence_depth_of_variation[0]);
+    finish_trace_line(game);
+  }
+  if (game->xboard_output) {
+    game->xboard_output("% 3d % 4d %5llu %9llu ", depth + 1, score, centiseconds(game),
+                        static_cast<unsigned long long>(moves_searched));
+    print_principle_variation_xb(game);
+    game->xboard_output("\n");
+  }
+}
+
+void print_closing(const game_t *game, const root_t &root) {
+  if (!game->output_iteration) return;
+  const uint64_t now = get_timer();
+  game->output_iteration(" --> %s %.2f\n", move_string(root.movelist.move[root.best_move], nullptr),
+                         root.eval[root.best_move] / 100.0);
+  game->output_iteration("     ");
+  game->output_iteration("\n");
+  const double visited = double(positions_evaluated) + double(positions_in_hashtable);
+  game->output_iteration(
+      "%llu nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%llu moves searched\n",
+      static_cast<unsigned long long>(positions_evaluated), positions_in_hashtable,
+      100.0 * positions_in_hashtable / visited, visited * 1000000.0 / double(now - game->start_time),
+      branches_pruned, static_cast<unsigned long long>(moves_searched));
+}
+
+// Keeps the root line only as far as every move is a legal move of its position: a
+// move taken from the transposition table may belong to another position.
+void validate_root_line(game_t *game) {
+  int valid = 0;
+  movelist_t list;
+  for (; valid < game->length_of_variation[0]; valid++) {
+    const move_t move = game->principle_variation[valid][0];
+    generate_moves(list, game->board, game->board.side_to_move);
+    bool listed = false;
+    for (int n = 0; n < list.num_moves && !listed; n++) listed = list.move[n] == move;
+    if (!listed) break;
+    playmove(game, move);
+    if (!move_is_legal_after(game, move)) {
+      takeback(game);
+      break;
+    }
+  }
+  for (int k = 0; k < valid; k++) takeback(game);
+  game->length_of_variation[0] = valid;
+}
+
+void reset_search_state(game_t *game) {
+  game->extra_time = 0;
+  game->running_clock = game->board.side_to_move;
+  game->root_moves_played = int(game->moves_played);
+  game->ponder_move = 0;
+  abort_search = false;
+  positions_evaluated = 0;
+  moves_searched = 0;
+  positions_in_hashtable = 0;
+  branches_pruned = 0;
+  win_or_loss = false;
+  pause_analysis = false;
+}
+
+// Step 6: every root move gets a quick score from a search of draft 0.
+void quick_scores(game_t *game, root_t &root) {
+  const hash_table_entry_t *entry = query_table_entry(game->transposition_table, game->board.hash);
+  const bool have_hash = entry != nullptr;
+  const move_t hash_move = have_hash ? entry->best_move : 0;
+  const int hash_score = have_hash ? entry->score : 0;
+  root.legal_moves = root.movelist.num_moves;
+  for (int n = 0; n < root.movelist.num_moves; n++) {
+    const move_t move = root.movelist.move[n];
+    root.perm[n] = n;
+    root.score[n] = root.node_count[n] = 0;
+    playmove(game, move);
+    root.checking[n] = game->board.in_check;
+    if (!move_is_legal_after(game, move)) {
+      takeback(game);
+      root.legal_moves--;
+      root.score[n] = root.node_count[n] = ILLEGAL_ROOT_SCORE;
+      root.eval[n] = ILLEGAL_ROOT_SCORE;
+      continue;
+    }
+    root.eval[n] = -search(game, -MATE_SCORE, MATE_SCORE, 0, 0);
+    takeback(game);
+    if (have_hash && hash_move == move) {
+      root.eval[n] = hash_score;
+      root.score[n] = hash_score + MATE_SCORE;
+    } else if (is_castle_move(move)) {
+      root.score[n] = root.eval[n] + CASTLING_BONUS;
+    } else if (game->moves_played <= RANDOM_ROOT_PLIES) {
+      root.score[n] = root.eval[n] + int(genrandui() & RANDOM_ROOT_MASK);
+    } else {
+      root.score[n] = root.eval[n];
+    }
+  }
+}
+
+// Searches one root move, widening the window on a fail low of the first move and on
+// any fail high. False when the search was aborted.
+bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_check, int &alpha, int &beta,
+                      int &score) {
+  const move_t move = root.movelist.move[root.perm[n]];
+  int r = 0;
+  if (!is_capture_move(move) && !is_promotion_move(move) && !in_check && !root.checking[root.perm[n]])
+    r = (n > 2 && depth > 2 ? 1 : 0) + (n > 10 && depth > 6 ? 1 : 0);
+  playmove(game, move);
+  int alpha_step = ASPIRATION_WINDOW, beta_step = ASPIRATION_WINDOW;
+  for (int researches = 0;; researches++) {
+    score = -search(game, -beta, -alpha, depth - r, 0);
+    if (abort_search) {
+      takeback(game);
+      return false;
+    }
+    if (researches >= MAX_RESEARCHES) break;
+    if (n == 0 && score <= alpha) {
+      if (score > MATE_THRESHOLD) {
+        alpha = score - 2;
+      } else {
+        alpha = std::max(score - alpha_step, -MATE_SCORE);
+        alpha_step = MATE_SCORE;
+      }
+      game->extra_time = peek_timer(game) / 2 + game->time_inc[game->board.side_to_move];
+      r = 0;
+      continue;
+    }
+    if (score >= beta && beta <= MATE_SCORE - 1) {
+      beta = score > MATE_THRESHOLD ? std::min(score + depth, MATE_SCORE) : std::min(score + beta_step, MATE_SCORE);
+      if (score <= MATE_THRESHOLD) beta_step = MATE_SCORE;
+      r = 0;
+      continue;
+    }
+    break;
+  }
+  takeback(game);
+  return true;
+}
+
+// One iteration over the root moves. False when it was aborted.
+bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
+  int best_score = root.eval[root.best_move];
+  game->length_of_variation[1] = 1;
+  backup_principle_variation(game, -1, root.movelist.move[root.best_move]);
+  int alpha = depth == 1 ? -MATE_SCORE : best_score - ASPIRATION_WINDOW;
+  int beta = depth == 1 ? MATE_SCORE : best_score + ASPIRATION_WINDOW;
+  for (int n = 0; n < root.legal_moves; n++) {
+    const int index = root.perm[n];
+    const move_t move = root.movelist.move[index];
+    const uint32_t noted = moves_searched;
+    if (n > 0) {
+      alpha = best_score;
+      beta = best_score + 1;
+    }
+    int score = 0;
+    if (!search_root_move(game, root, n, depth, in_check, alpha, beta, score)) return false;
+    root.score[index] = root.eval[index] = score;
+    root.node_count[index] = int(moves_searched - noted);
+    if (n == 0 && score < best_score - ASPIRATION_WINDOW && depth > 1) {
+      const int length = game->length_of_variation[0], quiescence = game->quiescence_depth_of_variation[0];
+      backup_principle_variation(game, -1, move);
+      print_change_line(game, "---", depth, best_score, score, length, quiescence);
+    }
+    if (score > best_score || n == 0) {
+      backup_principle_variation(game, -1, move);
+      const int length = game->length_of_variation[0], quiescence = game->quiescence_depth_of_variation[0];
+      if (score > best_score + ASPIRATION_WINDOW && depth > 1)
+        print_change_line(game, "!!!", depth, best_score, score, length, quiescence);
+      else if (n > 0 && depth > 1)
+        print_change_line(game, "   ", depth, best_score, score, length, quiescence);
+      root.best_move = index;
+      best_score = score;
+    }
+  }
+  return true;
+}
+
+void print_single_reply(const game_t *game, const root_t &root) {
+  if (!game->xboard_output) return;
+  game->xboard_output("% 3d % 4d %5llu %9llu ", 1, root.eval[root.best_move], centiseconds(game),
+                      static_cast<unsigned long long>(moves_searched));
+  game->xboard_output("%s\n", move_string(root.movelist.move[root.best_move], nullptr));
+}
+
+}  // namespace
+
+void print_principle_variation(const game_t *game) { print_line_of_moves(game, game->output_iteration); }
+void print_principle_variation_xb(const game_t *game) { print_line_of_moves(game, game->xboard_output); }
+
+bool computer_play(game_t *game, int max_depth) {
+  reset_search_state(game);
+  reserve_history(game, game->moves_played + MAX_SEARCH_DEPTH + 2);
+  const uint32_t ply = game->moves_played;
+  if (game->fifty_counter[ply] > 99 || count_repetition(game) > 2) return false;
+
+  start_clock(game);
+  prepare_hashtable_search(game->transposition_table);
+
+  static root_t root;
+  memset(game->principle_variation, 0, sizeof game->principle_variation);
+  game->length_of_variation[0] = 0;
+  generate_moves(root.movelist, game->board, game->board.side_to_move);
+  quick_scores(game, root);
+
+  const bool in_check = player_in_check(game->board, game->board.side_to_move);
+  game->in_check[ply] = in_check;
+  if (root.legal_moves == 0) {
+    win_or_loss = in_check;
+    return false;
+  }
+  sort_root_moves(root, root.score);
+  root.best_move = root.perm[0];
+
+  int limit = std::min(max_depth, MAX_ITERATIONS);
+  if (root.legal_moves == 1) {
+    print_single_reply(game, root);
+    pause_analysis = true;
+    limit = 0;
+  }
+  int mate_depth = 0;
+  for (int depth = 1; depth < limit; depth++) {
+    const bool completed = iterate(game, root, depth, in_check);
+    validate_root_line(game);
+    print_iteration(game, root, depth);
+    root.node_count[root.best_move] = int(moves_searched + 1);
+    sort_root_moves(root, root.node_count);
+
+    const int best_score = root.eval[root.best_move];
+    if (std::abs(best_score) >= MATE_THRESHOLD) {
+      const int md = MATE_SCORE - std::abs(best_score);
+      if (mate_depth == 0 || md < mate_depth) mate_depth = md;
+      if (game->output_iteration) game->output_iteration("Mate in %d (%d ply)\n", md / 2 + 1, md);
+      pause_analysis = true;
+      if (mate_depth <= depth || game->length_of_variation[0] == mate_depth) break;
+    }
+    if (!completed || abort_search) break;
+    if (game->check_keyboard && game->check_keyboard(game)) break;
+    if (game->check_clock && peek_timer(game) > get_game_time_for_move(game) / 2) break;
+  }
+  print_closing(game, root);
+
+  const move_t chosen = root.movelist.move[root.best_move];
+  if (!game->analysing) playmove(game, chosen);
+  if (!game->pondering && game->length_of_variation[0] > 1 &&
+      game->principle_variation[0][0] == chosen)
+    game->ponder_move = game->principle_variation[1][0];
+  return true;
+}

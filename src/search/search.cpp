@@ -1,0 +1,337 @@
+// The principal alpha-beta search, the quiescence search, the limit check, the
+// principal-variation table and repetition counting.
+
+#include <algorithm>
+
+#include "evaluate.h"
+#include "movegen.h"
+#include "search.h"
+
+uint32_t positions_evaluated;
+uint32_t moves_searched;
+int32_t positions_in_hashtable;
+int32_t branches_pruned;
+volatile bool abort_search;
+bool win_or_loss;
+bool pause_analysis;
+
+namespace {
+
+// Nodes write the per-ply tables two entries below them: stop well before their end.
+constexpr int SEARCH_DEPTH_LIMIT = MAX_SEARCH_DEPTH - 4;
+constexpr uint32_t CLOCK_POLL_MASK = 0x7fff;
+constexpr int FUTILITY_MARGIN = 75;
+constexpr int RAZOR_MARGIN = 200;
+constexpr int RAZOR_MARGIN_PER_PLY = 50;
+constexpr int STATIC_CUT_PER_PLY = 300;
+constexpr int QUIET_MOVE_SCORE = 999;  // ordering scores up to this: quiet moves and non-winning captures
+constexpr int HASH_PRUNE_FIFTY_LIMIT = 79;
+
+int to_table_score(int score, int depth) {
+  if (score > MATE_THRESHOLD) return score + depth;
+  if (score < -MATE_THRESHOLD) return score - depth;
+  return score;
+}
+
+int from_table_score(int score, int depth) {
+  if (score > MATE_THRESHOLD) return score - depth;
+  if (score < -MATE_THRESHOLD) return score + depth;
+  return score;
+}
+
+int static_score_of(game_t *game) {
+  return static_evaluation(game->board, game->board.side_to_move, -MATE_SCORE, MATE_SCORE);
+}
+
+// Kings with at most one knight, bishop or lieutenant between them cannot mate.
+bool insufficient_material(const board_t &board) {
+  if (!more_than_one_bit(board.bbc[WHITE]) && !more_than_one_bit(board.bbc[BLACK])) return true;
+  const bitboard_t minors = board.bbp[KNIGHT] | board.bbp[BISHOP] | board.bbp[LIEUTENANT];
+  const bitboard_t kings = board.bbp[KING] | board.bbp[SKING];
+  return minors && !more_than_one_bit(minors) && (minors | kings) == board.occ;
+}
+
+struct table_probe_t {
+  bool found = false;
+  move_t move = 0;
+  int score = 0, depth = 0;
+  uint8_t flags = 0;
+};
+
+table_probe_t probe_table(game_t *game, int depth, int repeat_numerator) {
+  table_probe_t probe;
+  const hash_table_entry_t *entry = query_table_entry(game->transposition_table, game->board.hash);
+  if (!entry) return probe;
+  probe.found = true;
+  probe.move = entry->best_move;
+  probe.depth = entry->depth;
+  probe.flags = entry->flags;
+  probe.score = from_table_score(entry->score, depth);
+  positions_in_hashtable++;
+  if (!is_mate_score(probe.score)) probe.score /= repeat_numerator;
+  return probe;
+}
+
+bool null_move_allowed(const game_t *game, int alpha, int beta, int draft, bool check, int static_score,
+                       move_t prev_move) {
+  const uint32_t ply = game->moves_played;
+  return beta <= alpha + 1 && !check && ply > 0 && !game->in_check[ply - 1] && prev_move != 0 && draft > 1 &&
+         !is_mate_score(beta) && static_score >= beta;
+}
+
+void update_killers(game_t *game, move_t move, int depth, bool check, int score) {
+  if (!check && !is_capture_move(move) && !is_promotion_move(move) && move != game->killer[0][depth]) {
+    game->killer[1][depth] = game->killer[0][depth];
+    game->killer[0][depth] = move;
+  }
+  if (score > MATE_THRESHOLD - 1) game->mate_killer[depth] = move;
+}
+
+void remember_counter_move(game_t *game, move_t prev_move, move_t move) {
+  if (!prev_move || is_capture_move(move) || is_promotion_move(move)) return;
+  game->counter[get_move_from(prev_move)][get_move_to(prev_move)][get_record_side(get_move_pickup(move, 0))] = move;
+}
+
+bool list_holds(const movelist_t &list, move_t move) {
+  for (int n = 0; n < list.num_moves; n++)
+    if (list.move[n] == move) return true;
+  return false;
+}
+
+}  // namespace
+
+bool limit_reached(game_t *game) {
+  if (game->max_nodes != 0 && game->max_nodes == moves_searched) abort_search = true;
+  if (game->check_clock && (positions_evaluated & CLOCK_POLL_MASK) == 0)
+    abort_search = abort_search || game->check_clock(game);
+  return abort_search;
+}
+
+void backup_principle_variation(game_t *game, int depth, move_t move) {
+  const int column = depth + 1, child = depth + 2;
+  if (move) {
+    game->length_of_variation[column] = depth + 1;
+    game->principle_variation[depth + 1][column] = move;
+  }
+  if (game->length_of_variation[child] > depth + 1) {
+    for (int k = depth + 2; k < game->length_of_variation[child]; k++)
+      game->principle_variation[k][column] = game->principle_variation[k][child];
+    game->length_of_variation[column] = game->length_of_variation[child];
+    game->quiescence_depth_of_variation[column] = game->quiescence_depth_of_variation[child];
+    game->hash_hit[column] = game->hash_hit[child];
+  }
+}
+
+int count_repetition(const game_t *game) {
+  int count = 0;
+  for (int n = int(game->moves_played) - 1; n >= 0; n--) {
+    if (is_irreversible_move(game->move_list[n])) break;
+    if (game->hash_key[n] == game->board.hash) count++;
+  }
+  return count;
+}
+
+int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
+  board_t &board = game->board;
+  game->quiescence_depth_of_variation[depth + 1] = -draft;
+  game->length_of_variation[depth + 1] = depth;
+  game->hash_hit[depth + 1] = false;
+  if (limit_reached(game)) return 0;
+  const bool check = game->in_check[game->moves_played];
+  if (depth >= SEARCH_DEPTH_LIMIT) return check ? alpha : static_score_of(game);
+
+  const sides side = board.side_to_move;
+  movelist_t movelist;
+  int best_score;
+  if (!check) {
+    const int static_score = static_evaluation(board, side, alpha, beta);
+    positions_evaluated++;
+    if (static_score > alpha && static_score >= beta) return static_score;
+    best_score = static_score;
+    generate_quiescence_moves(movelist, board, side);
+  } else {
+    generate_moves(movelist, board, side);
+    best_score = alpha;
+  }
+  if (movelist.num_moves == 0) return best_score;
+  score_moves(game, movelist, depth, 0);
+
+  int working_alpha = best_score;
+  for (int n = 0; n < movelist.num_moves; n++) {
+    int move_score = 0;
+    const move_t move = pick_next_move(movelist, &move_score);
+    if (!check && is_capture_move(move) && move_score <= QUIET_MOVE_SCORE) continue;
+    const int child_beta = n == 0 ? beta : working_alpha + 1;
+    playmove(game, move);
+    if (!check && move_leaves_player_in_check(board, move, side)) {
+      takeback(game);
+      continue;
+    }
+    moves_searched++;
+    const int score = -qsearch(game, -child_beta, -working_alpha, draft - 1, depth + 1);
+    takeback(game);
+    if (score <= best_score) continue;
+    best_score = score;
+    if (score > working_alpha) {
+      game->quiescence_depth_of_variation[depth + 1] = 1 - draft;
+      backup_principle_variation(game, depth, move);
+      if (score >= beta) {
+        branches_pruned++;
+        return abort_search ? 0 : score;
+      }
+      working_alpha = score;
+    }
+  }
+  return abort_search ? 0 : best_score;
+}
+
+int search(game_t *game, int alpha, int beta, int draft, int depth) {
+  board_t &board = game->board;
+  const uint32_t ply = game->moves_played;
+
+  // 1. An empty line for this node.
+  game->length_of_variation[depth + 1] = depth;
+  game->hash_hit[depth + 1] = false;
+
+  // 2. Draws.
+  if (game->fifty_counter[ply] > 101) return 0;
+  if (insufficient_material(board)) return 0;
+  int repeat_numerator = 1;
+  if (game->repetition_hash_table[board.hash & 0xffff] > 1) {
+    const int repetitions = count_repetition(game);
+    if (repetitions > 1) return 0;
+    if (repetitions == 1) repeat_numerator = 2;
+  }
+
+  // 3. Node and time limits.
+  if (limit_reached(game)) return 0;
+  const bool check = game->in_check[ply];
+  if (depth >= SEARCH_DEPTH_LIMIT) return check ? alpha : static_score_of(game);
+
+  // 4. Mate-distance window.
+  alpha = std::max(alpha, depth - MATE_SCORE);
+  beta = std::min(beta, MATE_SCORE - 1 - depth);
+  if (alpha >= beta) return alpha;
+
+  // 5. Transposition table.
+  const table_probe_t probe = probe_table(game, depth, repeat_numerator);
+  move_t hash_move = probe.move;
+  if (probe.found) {
+    if (probe.depth > draft && game->fifty_counter[ply] <= HASH_PRUNE_FIFTY_LIMIT) {
+      if (probe.flags & HASH_EXACT) {
+        game->hash_hit[depth + 1] = true;
+        backup_principle_variation(game, depth, hash_move);
+        return probe.score;
+      }
+      if ((probe.score <= alpha && (probe.flags & HASH_UPPER)) || (probe.score >= beta && (probe.flags & HASH_LOWER))) {
+        game->hash_hit[depth + 1] = true;
+        return probe.score;
+      }
+    }
+    if (probe.flags & HASH_UPPER) hash_move = 0;
+  }
+
+  // 6. Check extension; 7. the horizon.
+  if (check) draft++;
+  if (draft <= 0) return qsearch(game, alpha, beta, 0, depth) / repeat_numerator;
+
+  // 8, 9. Static score and the previous move.
+  const sides side = board.side_to_move;
+  const int static_score = check ? 0 : static_evaluation(board, side, alpha, beta);
+  const move_t prev_move = ply > 0 ? game->move_list[ply - 1] : 0;
+
+  // 10. Null move.
+  if (null_move_allowed(game, alpha, beta, draft, check, static_score, prev_move)) {
+    play_null_move(game);
+    const int score = -search(game, -beta, -beta + 1, draft - 2, depth + 1);
+    takeback(game);
+    if (abort_search) return 0;
+    if (score >= beta && !is_mate_score(score)) {
+      store_table_entry(game->transposition_table, board.hash, draft, score, HASH_LOWER, 0);
+      return score;
+    }
+  }
+
+  // 11. Razoring and the static cut near the horizon.
+  if (draft <= 3 && beta == alpha + 1 && !is_mate_score(beta) && !check) {
+    const int margin = RAZOR_MARGIN + RAZOR_MARGIN_PER_PLY * draft;
+    if (static_score < beta - margin) {
+      const int q = qsearch(game, alpha, beta, 0, depth);
+      if (q < beta - margin) return q;
+    }
+    if (static_score - STATIC_CUT_PER_PLY * draft >= beta) return beta;
+  }
+
+  // 12, 13. Moves and their order.
+  positions_evaluated++;
+  movelist_t movelist;
+  generate_moves(movelist, board, side);
+  int legal_moves = movelist.num_moves;
+  if (legal_moves == 0) return check ? depth - MATE_SCORE : 0;
+  if (hash_move && !list_holds(movelist, hash_move)) hash_move = 0;  // a key collision
+  score_moves(game, movelist, depth, hash_move);
+
+  // 14. The move loop.
+  int best_score = NO_SCORE;
+  uint8_t hash_flag = HASH_UPPER;
+  move_t best_move = 0;
+  bool ok_to_prune = false;
+  for (int n = 0; n < movelist.num_moves; n++) {
+    int move_score = 0;
+    const move_t move = pick_next_move(movelist, &move_score);
+    const int local_beta = n == 0 ? beta : alpha + 1;
+    if (ok_to_prune && draft <= 3 && !check && !is_mate_score(beta) && move_score <= QUIET_MOVE_SCORE &&
+        alpha - FUTILITY_MARGIN * draft * (draft - 1) > static_score)
+      continue;
+    playmove(game, move);
+    if (!check && move_leaves_player_in_check(board, move, side)) {
+      legal_moves--;
+      takeback(game);
+      continue;
+    }
+    moves_searched++;
+    const int r = (!check && move_score <= QUIET_MOVE_SCORE && draft > 3) ? 1 : 0;
+    int score = -search(game, -local_beta, -alpha, draft - 1 - r, depth + 1);
+    if (score > best_score && local_beta != beta) score = -search(game, -beta, -alpha, draft - 1, depth + 1);
+    takeback(game);
+
+    if (score <= best_score) {
+      ok_to_prune = true;
+      continue;
+    }
+    if (score <= alpha) {
+      adjust_history_score(game, move, -draft * draft);
+      best_score = score;
+      ok_to_prune = true;
+      continue;
+    }
+    adjust_history_score(game, move, draft * draft);
+    backup_principle_variation(game, depth, move);
+    if (!check) remember_counter_move(game, prev_move, move);
+    if (score >= beta) {
+      update_killers(game, move, depth, check, score);
+      branches_pruned++;
+      best_move = move;
+      best_score = score;
+      hash_flag = HASH_LOWER;
+      break;
+    }
+    best_move = move;
+    best_score = alpha = score;
+    hash_flag = HASH_EXACT;
+    ok_to_prune = true;
+  }
+
+  // 15. The result.
+  if (abort_search) return 0;
+  if (legal_moves == 0) {
+    best_move = 0;
+    best_score = check ? depth - MATE_SCORE : 0;
+  }
+  if (!is_mate_score(best_score)) best_score /= repeat_numerator;
+  game->best_move[depth] = best_move;
+  if (legal_moves == 0) return best_score;
+  store_table_entry(game->transposition_table, board.hash, draft, to_table_score(best_score, depth), hash_flag,
+                    best_move);
+  return best_score;
+}

@@ -1,0 +1,116 @@
+// The command loop run as a process, and its input primitives.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "support.h"
+#include "tolvaren.h"
+
+namespace {
+
+const std::string BANNER = "Tolvaren [83 Feb  3 2013] (i386)\nWelcome.\n";
+
+struct dialogue_t {
+  const char *name;
+  const char *input;
+  const char *output;  // everything after the banner
+};
+
+void PrintTo(const dialogue_t &d, std::ostream *os) { *os << d.name; }
+
+const dialogue_t dialogues[] = {
+    {"NoInput", "", "#[-]>"},
+    {"EmptyLineWithoutGame", "\n", "#[-]>Illegal move: \n#[-]>"},
+    {"MoveWithoutGame", "e2e4\n", "#[-]>Illegal move: e2e4\n#[-]>"},
+    {"LineIsStrippedBeforeItIsAnswered", " \t e2e4 \t \n", "#[-]>Illegal move: e2e4\n#[-]>"},
+    {"LastLineWithoutNewline", "hello", "#[-]>Illegal move: hello\n#[-]>"},
+    {"QuitEndsTheLoop", "quit\ne2e4\n", "#[-]>"},
+    {"XboardTurnsThePromptOff", "xboard\nfoo\n", "#[-]>\nIllegal move: foo\n"},
+    {"PromptOnAgain", "xboard\nprompt on\n", "#[-]>\n#[-]>"},
+    {"NewGame", "new\n", "#[-]>#[Chess] 0w>"},
+    {"EmptyLineWithGameIsSilent", "new\n\n", "#[-]>#[Chess] 0w>#[Chess] 0w>"},
+    {"ForceModeWrapsThePrompt", "new\nforce\n", "#[-]>#[Chess] 0w>#([Chess] 0w)>"},
+    {"QuitWithGame", "new\nquit\n", "#[-]>#[Chess] 0w>"},
+};
+
+class CommandLoop : public ::testing::TestWithParam<dialogue_t> {};
+
+TEST_P(CommandLoop, AnswersExactly) {
+  const dialogue_t &d = GetParam();
+  const process_result_t result = run_engine(d.input);
+  EXPECT_EQ(result.out, BANNER + d.output);
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.status, 0);
+}
+
+std::string dialogue_name(const ::testing::TestParamInfo<dialogue_t> &info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Dialogues, CommandLoop, ::testing::ValuesIn(dialogues), dialogue_name);
+
+TEST(Chomp, CutsAtTheFirstNewlineAndDropsTheBlanksBeforeIt) {
+  const struct {
+    const char *input, *expected;
+  } cases[] = {
+      {"e2e4  \n", "e2e4"},   {"   \n", ""},     {"e2e4", "e2e4"}, {"e2e4 \t", "e2e4 \t"},
+      {"\t x\t\r\n", "\t x"}, {"a \nb \n", "a"}, {"\n", ""},       {"", ""},
+  };
+  for (const auto &c : cases) {
+    std::string text = c.input;
+    char *s = text.data();
+    EXPECT_EQ(chomp(s), s);
+    EXPECT_STREQ(s, c.expected) << '"' << c.input << '"';
+  }
+}
+
+TEST(Chomp, NeverErasesBeforeTheStartOfTheString) {
+  char text[] = "x  \n";
+  EXPECT_STREQ(chomp(text + 2), "");
+  EXPECT_STREQ(text, "x ") << "the blank before the string is not part of it";
+}
+
+// Replaces standard input with a pipe for the life of the object.
+class piped_stdin_t {
+ public:
+  piped_stdin_t() {
+    saved_ = dup(STDIN_FILENO);
+    if (pipe(fds_) == 0) dup2(fds_[0], STDIN_FILENO);
+  }
+  ~piped_stdin_t() {
+    close_writer();
+    dup2(saved_, STDIN_FILENO);
+    close(saved_);
+    close(fds_[0]);
+  }
+  bool ok() const { return saved_ >= 0 && fds_[0] >= 0; }
+  void write_text(const char *text) { ASSERT_EQ(write(fds_[1], text, strlen(text)), ssize_t(strlen(text))); }
+  void close_writer() {
+    if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
+  }
+
+ private:
+  int saved_ = -1;
+  int fds_[2] = {-1, -1};
+};
+
+TEST(KeyboardInputWaiting, SeesALineOrTheEndWithoutReading) {
+  piped_stdin_t input;
+  ASSERT_TRUE(input.ok());
+  EXPECT_FALSE(keyboard_input_waiting());
+
+  input.write_text("ping 1\n");
+  EXPECT_TRUE(keyboard_input_waiting());
+  EXPECT_TRUE(keyboard_input_waiting()) << "asking does not consume the line";
+  char buffer[16] = {};
+  ASSERT_EQ(read(STDIN_FILENO, buffer, sizeof buffer), 7);
+  EXPECT_STREQ(buffer, "ping 1\n");
+  EXPECT_FALSE(keyboard_input_waiting());
+
+  input.close_writer();
+  EXPECT_TRUE(keyboard_input_waiting()) << "the end of input counts as readable";
+}
+
+}  // namespace
