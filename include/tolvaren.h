@@ -33,8 +33,10 @@ game_t *create_spartan_game();
 variant_constructor_t variant_by_name(const char *line);
 extern const char *standard_variants[];
 
-// Move input ---------------------------------------------------------------------------
+// Move input and output -----------------------------------------------------------------
 bool input_move(game_t *game, const char *move);
+// The text after "move " when the engine announces its move; buffer of 64 characters.
+char *move_announcement(move_t move, char *buffer);
 
 // The engine and its command loop ------------------------------------------------------
 void initialise_engine();

@@ -351,33 +351,6 @@ const command_t command_table[] = {
     {EQUALS, "moves", nullptr, cmd_moves},
 };
 
-// The engine's move as the interface reads it: e2e4 (with a trailing blank), e7e8q,
-// g1f3h, castling as O-O, gated castling as e1g1h or h1e1h.
-void announce_move(move_t move) {
-  const int from = get_move_from(move), to = get_move_to(move);
-  char letter = ' ';
-  if (is_promotion_move(move)) letter = char(tolower(piece_symbol_string[get_record_piece(get_move_drop(move, 0))]));
-  if (is_gate_move(move)) {
-    const uint32_t gate = get_move_last_drop(move);
-    letter = char(tolower(piece_symbol_string[get_record_piece(gate)]));
-    if (is_castle_move(move)) {
-      const int gate_square = get_record_square(gate);
-      if (gate_square == from) {
-        log_xboard_output("move %s%s%c\n", square_names[from], square_names[to], letter);
-      } else if (from < to) {
-        log_xboard_output("move %s%s%c\n", square_names[to + 1], square_names[to - 2], letter);
-      } else {
-        log_xboard_output("move %s%s%c\n", square_names[to - 2], square_names[to + 2], letter);
-      }
-      return;
-    }
-  } else if (is_castle_move(move) || is_drop_move(move)) {
-    log_xboard_output("move %s\n", move_string(move, nullptr));
-    return;
-  }
-  log_xboard_output("move %s%s%c\n", square_names[from], square_names[to], letter);
-}
-
 void announce_result(const game_t *game) {
   if (win_or_loss)
     log_xboard_output("%s\n", game->board.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
@@ -400,7 +373,8 @@ void engine_turn(loop_state_t &state) {
     announce_result(game);
     return;
   }
-  announce_move(game->move_list[game->moves_played - 1]);
+  char text[64];
+  log_xboard_output("move %s\n", move_announcement(game->move_list[game->moves_played - 1], text));
   if (game->movestogo != 0 && --game->movestogo == 0) game->movestogo = game->movestotc;
 }
 
@@ -436,6 +410,30 @@ char *chomp(char *s) {
   *newline = '\0';
   while (newline > s && isspace(static_cast<unsigned char>(newline[-1]))) *--newline = '\0';
   return s;
+}
+
+// The engine's move as the interface reads it: e2e4 (with a trailing blank), e7e8q,
+// g1f3h, castling as O-O, gated castling as e1g1h or h1e1h.
+char *move_announcement(move_t move, char *buffer) {
+  const size_t size = 64;
+  const int from = get_move_from(move), to = get_move_to(move);
+  char letter = ' ';
+  if (is_promotion_move(move)) letter = char(tolower(piece_symbol_string[get_record_piece(get_move_drop(move, 0))]));
+  if (is_gate_move(move)) {
+    const uint32_t gate = get_move_last_drop(move);
+    letter = char(tolower(piece_symbol_string[get_record_piece(gate)]));
+    if (is_castle_move(move) && get_record_square(gate) != from) {
+      // Gated on the corner: written from the corner to the king's square.
+      const int corner = from < to ? to + 1 : to - 2, king = from < to ? to - 2 : to + 2;
+      snprintf(buffer, size, "%s%s%c", square_names[corner], square_names[king], letter);
+      return buffer;
+    }
+  } else if (is_castle_move(move) || is_drop_move(move)) {
+    snprintf(buffer, size, "%s", move_string(move, nullptr));
+    return buffer;
+  }
+  snprintf(buffer, size, "%s%s%c", square_names[from], square_names[to], letter);
+  return buffer;
 }
 
 // The loop ---------------------------------------------------------------------------------

@@ -136,7 +136,7 @@ TEST(Evaluation, StaysInsideTheMateBound) {
 }
 
 TEST(EvaluationTables, AsTheArmiesMakeThem) {
-  make_game(variant::standard);  // installs the orthodox tables
+  end_game(make_game(variant::standard));  // installs the orthodox tables
   const int weights[NUM_PIECE_TYPES] = {1, 8, 8, 12, 24, 8, 1, 12, 16, 20, 20, 8, 20};
   for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
   EXPECT_EQ(piece_table[PAWN][square_of("a2")], 2 - 30);
@@ -149,12 +149,12 @@ TEST(EvaluationTables, AsTheArmiesMakeThem) {
   EXPECT_EQ(lone_king_table[square_of("h8")], 84);
   EXPECT_EQ(lone_king_table[square_of("e5")], 12);
 
-  make_game(variant::spartan);  // hoplites are rewarded for advancing, with no rook-file penalty
+  end_game(make_game(variant::spartan));  // hoplites are rewarded for advancing, with no rook-file penalty
   EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][square_of("e5")]], 18);
   EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][square_of("a5")]], 18);
   for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
 
-  make_game(variant::berolina);
+  end_game(make_game(variant::berolina));
   EXPECT_EQ(piece_table[HOPLITE][square_of("a4")], 18);
   EXPECT_EQ(piece_table[PAWN][square_of("a4")], 6 - 30);
 }

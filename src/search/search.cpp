@@ -170,6 +170,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
     moves_searched++;
     const int score = -qsearch(game, -child_beta, -working_alpha, draft - 1, depth + 1);
     takeback(game);
+    if (abort_search) return 0;
     if (score <= best_score) continue;
     best_score = score;
     if (score > working_alpha) {
@@ -294,6 +295,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     int score = -search(game, -local_beta, -alpha, draft - 1 - r, depth + 1);
     if (score > best_score && local_beta != beta) score = -search(game, -beta, -alpha, draft - 1, depth + 1);
     takeback(game);
+    if (abort_search) return 0;  // the limit is reached: nothing more is searched or stored
 
     if (score <= best_score) {
       ok_to_prune = true;

@@ -1,0 +1,397 @@
+// The search, the clock, the time commands and the engine's moves.
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "evaluate.h"
+#include "movegen.h"
+#include "search.h"
+#include "support.h"
+
+namespace {
+
+// The bench's node count at depth 4: the search's fingerprint, the same in every build.
+// A change of search behaviour changes it; the commit says so.
+constexpr uint64_t BENCH_DEPTH_4_NODES = 76252;
+
+std::string captured;
+
+// The ply numbers of the xboard thinking lines captured so far.
+std::vector<int> thinking_plies() {
+  std::vector<int> plies;
+  size_t at = 0;
+  while (at < captured.size()) {
+    const size_t end = captured.find('\n', at);
+    plies.push_back(atoi(captured.c_str() + at));
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  return plies;
+}
+
+void capture_output(const char *fmt, ...) {
+  char text[4096];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(text, sizeof text, fmt, ap);
+  va_end(ap);
+  captured += text;
+}
+
+// A game ready for a deterministic search: no clock, no input, output captured.
+game_t *search_game(variant v, const char *fen) {
+  game_t *game = make_game(v, fen);
+  set_infinite_time(game);
+  game->check_keyboard = nullptr;
+  game->output_iteration = nullptr;
+  game->xboard_output = capture_output;
+  captured.clear();
+  sgenrand(1);
+  return game;
+}
+
+TEST(TimeAllocation, Table) {
+  struct {
+    const char *name;
+    int time_left, increment, movestogo, root_plies, per_move, expected;
+  } cases[] = {
+      {"40 moves in 60000", 60000, 0, 40, 0, 0, 1500},
+      {"sudden death, ply 0", 60000, 0, 0, 0, 0, 4000},
+      {"sudden death, ply 19", 60000, 0, 0, 19, 0, 1764},
+      {"sudden death, ply 20", 60000, 0, 0, 20, 0, 3000},
+      {"3 moves to go", 9000, 0, 3, 0, 0, 2850},
+      {"increment, little time left", 8000, 2000, 0, 30, 0, 1500},
+      {"increment, plenty of time", 60000, 2000, 0, 30, 0, 3000 + 1000},
+      {"fixed time per move", 60000, 0, 0, 0, 5000, 5000},
+  };
+  for (const auto &c : cases) {
+    game_t *game = make_game(variant::standard);
+    game->time_left[WHITE] = c.time_left;
+    game->time_inc[WHITE] = c.increment;
+    game->movestogo = c.movestogo;
+    game->root_moves_played = c.root_plies;
+    game->running_clock = WHITE;
+    if (c.per_move) {
+      set_time_per_move(game, c.per_move);
+    } else {
+      set_time_for_game(game);
+    }
+    EXPECT_EQ(get_game_time_for_move(game), c.expected) << c.name;
+    end_game(game);
+  }
+  game_t *fresh = create_standard_game();
+  EXPECT_EQ(get_game_time_for_move(fresh), 100);
+  end_game(fresh);
+}
+
+// The time commands through the command table, decimals included.
+TEST(TimeCommands, Arithmetic) {
+  struct {
+    const char *line;
+    int time_left, increment, movestotc, per_move;
+  } cases[] = {
+      {"time 6000", 59800, 0, 0, 0},
+      {"time 150", 1300, 0, 0, 0},
+      {"time 15", 50, 0, 0, 0},
+      {"time 8", 80, 0, 0, 0},
+      {"level 40 5 0", 299800, 0, 40, 0},
+      {"level 0 2 12", 120000, 12000, 0, 0},
+      {"level 40 0:30 0", 29800, 0, 40, 0},
+      {"level 40 5 0.5", 300000, 500, 40, 0},
+      {"level 0 0:30 0", 29800, 0, 0, 0},
+      {"level 0 1.5 0", 89800, 0, 0, 0},
+      {"st 5", 0, 0, 0, 5000},
+      {"st 0.5", 0, 0, 0, 500},
+      {"st 0", 0, 0, 0, 1},
+  };
+  ensure_engine_initialised();
+  for (const auto &c : cases) {
+    static loop_state_t state;
+    init_loop_state(state);
+    char line[64];
+    strcpy(line, "new");
+    dispatch_line(state, line);
+    strcpy(line, "force");
+    dispatch_line(state, line);
+    strcpy(line, c.line);
+    dispatch_line(state, line);
+    game_t *game = state.game;
+    EXPECT_EQ(game->time_per_move, c.per_move) << c.line;
+    if (!c.per_move) {
+      EXPECT_EQ(game->time_left[WHITE], c.time_left) << c.line;
+      EXPECT_EQ(game->time_left[BLACK], c.time_left) << c.line;
+      EXPECT_EQ(game->time_inc[WHITE], c.increment) << c.line;
+      EXPECT_EQ(game->movestotc, c.movestotc) << c.line;
+    }
+    end_game(game);
+  }
+}
+
+TEST(TimeCommands, NumbersThatDoNotParseKeepThePreviousValue) {
+  ensure_engine_initialised();
+  static loop_state_t state;
+  init_loop_state(state);
+  const char *lines[] = {"new", "force", "st 3", "time 5000", "level 40 5 0", "sd 6", "nps 1000"};
+  for (const char *text : lines) {
+    char line[64];
+    strcpy(line, text);
+    dispatch_line(state, line);
+  }
+  const game_t snapshot = *state.game;
+  const char *bad[] = {"st -1", "st abc", "time x", "level x y z", "level 40", "sd -5", "sd x", "nps abc"};
+  for (const char *text : bad) {
+    char line[64];
+    strcpy(line, text);
+    dispatch_line(state, line);
+  }
+  EXPECT_EQ(state.game->time_left[WHITE], snapshot.time_left[WHITE]);
+  EXPECT_EQ(state.game->movestotc, snapshot.movestotc);
+  EXPECT_EQ(state.game->time_per_move, snapshot.time_per_move);
+  EXPECT_EQ(state.depth, 6);
+  EXPECT_EQ(state.nps, 1000);
+  end_game(state.game);
+}
+
+TEST(Search, FindsAMateInTwoAndStops) {
+  game_t *game = search_game(variant::standard, "7k/8/5K2/8/8/8/8/1R6 w - - 0 1");
+  ASSERT_TRUE(computer_play(game, 20));
+  // Kf7 or Kg6 leave Black a single king move, and the rook mates.
+  const std::string played = move_coordinates(game->move_list[0], nullptr);
+  EXPECT_TRUE(played == "f6f7" || played == "f6g6") << played;
+  EXPECT_NE(captured.find(" 15998 "), std::string::npos) << captured;
+  // The mate stop: the iterations end once the mate's distance is searched.
+  for (int ply : thinking_plies()) EXPECT_LE(ply, 3) << captured;
+  end_game(game);
+}
+
+TEST(Search, ASingleLegalMoveIsPlayedWithoutIterating) {
+  game_t *game = search_game(variant::standard, "7k/8/8/8/8/7N/PP6/K6r w - - 0 1");
+  ASSERT_TRUE(computer_play(game, 20));
+  EXPECT_EQ(captured.rfind("  1 ", 0), 0u) << captured;
+  EXPECT_EQ(thinking_plies().size(), 1u) << captured;
+  EXPECT_EQ(std::string(move_coordinates(game->move_list[0], nullptr)), "h3g1");
+  EXPECT_EQ(game->ponder_move, 0u);
+  end_game(game);
+}
+
+TEST(Search, DepthOneOnlyTakesTheQuickScores) {
+  game_t *game = search_game(variant::standard, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  ASSERT_TRUE(computer_play(game, 1));
+  EXPECT_TRUE(captured.empty()) << captured;
+  EXPECT_EQ(std::string(move_coordinates(game->move_list[0], nullptr)), "e4d5");
+  end_game(game);
+}
+
+TEST(Search, NodeLimitStopsAtExactlyMaxNodes) {
+  game_t *game = search_game(variant::standard, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  game->max_nodes = 1000;
+  ASSERT_TRUE(computer_play(game, 60));
+  EXPECT_EQ(moves_searched, 1000u);
+  end_game(game);
+}
+
+TEST(Search, NoMoveWhenTheGameIsOver) {
+  struct {
+    const char *fen;
+    bool mated;
+  } cases[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", true},    // checkmate
+      {"7k/8/6QK/8/8/8/8/8 b - - 0 1", false},     // stalemate
+      {"7k/8/8/8/8/8/8/R6K w - - 100 80", false},  // fifty moves
+  };
+  for (const auto &c : cases) {
+    game_t *game = search_game(variant::standard, c.fen);
+    EXPECT_FALSE(computer_play(game, 10)) << c.fen;
+    EXPECT_EQ(win_or_loss, c.mated) << c.fen;
+    end_game(game);
+  }
+}
+
+TEST(Search, TableEntriesEndANodeOnlyWhenDeeper) {
+  game_t *game = search_game(variant::standard, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+  game->check_clock = nullptr;
+  const uint64_t key = game->board.hash;
+  const int draft = 2, stored = 1234;
+  const int plain = search(game, -MATE_SCORE, MATE_SCORE, draft, 0);
+  ASSERT_NE(plain, stored);
+
+  store_table_entry(game->transposition_table, key, draft, stored, HASH_EXACT, 0);
+  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), plain);  // equal depth: searched
+  store_table_entry(game->transposition_table, key, draft + 1, stored, HASH_EXACT, 0);
+  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), stored);  // deeper: taken
+  store_table_entry(game->transposition_table, key, draft + 1, stored, HASH_UPPER, 0);
+  EXPECT_EQ(search(game, -MATE_SCORE, 1000, draft, 0), plain);  // an upper bound above alpha: searched
+  store_table_entry(game->transposition_table, key, draft + 1, stored, HASH_UPPER, 0);
+  EXPECT_EQ(search(game, 2000, 3000, draft, 0), stored);  // at or below alpha: the bound ends the node
+
+  setup_fen_position(game, "4k3/8/8/8/8/8/4P3/4K3 w - - 80 1");
+  store_table_entry(game->transposition_table, key, draft + 1, stored, HASH_EXACT, 0);
+  EXPECT_NE(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), stored);  // near the fifty-move draw: never
+  end_game(game);
+}
+
+TEST(Repetition, CountsEarlierOccurrencesBackToTheLastIrreversibleMove) {
+  game_t *game = make_game(variant::standard);
+  const char *cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  EXPECT_EQ(count_repetition(game), 0);
+  for (int round = 1; round <= 3; round++) {
+    for (const char *move : cycle) ASSERT_TRUE(input_move(game, move)) << move;
+    EXPECT_EQ(count_repetition(game), round);
+  }
+  EXPECT_FALSE(computer_play(game, 5));  // a third repetition: no search
+  ASSERT_TRUE(input_move(game, "e2e4"));
+  ASSERT_TRUE(input_move(game, "e7e5"));
+  for (const char *move : cycle) ASSERT_TRUE(input_move(game, move));
+  EXPECT_EQ(count_repetition(game), 1);  // only since the pawn move
+  end_game(game);
+}
+
+TEST(Ordering, PickerTakesTheHighestAndKeepsTheEarliestOfEquals) {
+  movelist_t list;
+  list.num_moves = 4;
+  list.cur_move = 0;
+  const move_t a = 1 << 5, b = 2 << 5, c = 3 << 5, d = 4 << 5;
+  list.move[0] = a, list.move[1] = b, list.move[2] = c, list.move[3] = d;
+  list.score[0] = 1, list.score[1] = 5, list.score[2] = 1, list.score[3] = 5;
+  const move_t expected[] = {b, d, c, a};
+  for (move_t move : expected) EXPECT_EQ(pick_next_move(list, nullptr), move);
+}
+
+TEST(Ordering, QuietMovesWithoutHistoryGoFromTheEdgeToTheCentre) {
+  game_t *game = make_game(variant::standard, "4k3/8/8/8/3N4/8/8/N3K3 w - - 0 1");
+  movelist_t list;
+  generate_moves(list, game->board, WHITE);
+  score_moves(game, list, 0, 0);
+  for (int n = 0; n < list.num_moves; n++) {
+    const int from = get_move_from(list.move[n]);
+    if (get_move_piece(list.move[n]) != KNIGHT) continue;
+    EXPECT_EQ(list.score[n], -centre_table[from]);
+  }
+  end_game(game);
+}
+
+TEST(Ordering, HistoryHalvesPastTheLimit) {
+  game_t *game = make_game(variant::standard);
+  const move_t quiet = encode_normal_move(KNIGHT, WHITE, 6, 21);
+  game->history[WHITE][13][0] = 777;  // a type no piece has is left alone
+  adjust_history_score(game, quiet, 16000);
+  EXPECT_EQ(game->max_history, 16000);
+  adjust_history_score(game, quiet, 385);
+  EXPECT_EQ(game->max_history, 8192);
+  EXPECT_EQ(game->history[WHITE][KNIGHT][21], 16385 / 2);
+  EXPECT_EQ(game->history[WHITE][13][0], 777);
+  end_game(game);
+}
+
+TEST(ThinkingOutput, MoveNumbersFollowTheSideToMove) {
+  game_t *game = search_game(variant::standard, nullptr);
+  ASSERT_TRUE(computer_play(game, 3));
+  // White at ply 0: "  2 <score> <time> <nodes>    1. Nf3   ..."
+  EXPECT_NE(captured.find("    1. "), std::string::npos) << captured;
+  EXPECT_EQ(captured.find("1. ... "), std::string::npos) << captured;
+  captured.clear();
+  game->analysing = true;
+  ASSERT_TRUE(computer_play(game, 3));  // Black to move after one ply
+  EXPECT_NE(captured.find("   1. ... "), std::string::npos) << captured;
+  EXPECT_NE(captured.find(" 2. "), std::string::npos) << captured;
+  end_game(game);
+}
+
+TEST(ShortMoveText, Forms) {
+  game_t *game = make_game(variant::seirawan);
+  EXPECT_STREQ(short_move_string(0), "(null)");
+  EXPECT_STREQ(short_move_string(encode_normal_move(KNIGHT, WHITE, 6, 21)), "Nf3");
+  EXPECT_STREQ(short_move_string(encode_normal_move(PAWN, WHITE, 12, 28)), " e4");
+  EXPECT_STREQ(short_move_string(encode_capture_promotion_move(PAWN, WHITE, 52, ROOK, 59, QUEEN)), "exd8Q");
+  EXPECT_STREQ(short_move_string(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5)), "O-O");
+  EXPECT_STREQ(short_move_string(add_gate_drop(encode_normal_move(KNIGHT, WHITE, 6, 21), WARLORD, WHITE, 6)),
+               "Nf3/Hg1");
+  EXPECT_STREQ(short_move_string(add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), MARSHAL, WHITE, 7)),
+               "O-O/Eh1");
+  end_game(game);
+}
+
+TEST(Announcement, Forms) {
+  game_t *game = make_game(variant::seirawan);
+  char text[64];
+  struct {
+    move_t move;
+    const char *expected;
+  } cases[] = {
+      {encode_normal_move(PAWN, WHITE, 12, 28), "e2e4 "},
+      {encode_promotion_move(PAWN, WHITE, 52, 60, QUEEN), "e7e8q"},
+      {encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), "O-O"},
+      {encode_castle_move(BLACK, 60, ROOK, 56, 58, 59), "O-O-O"},
+      {add_gate_drop(encode_normal_move(KNIGHT, WHITE, 6, 21), WARLORD, WHITE, 6), "g1f3h"},
+      {add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), WARLORD, WHITE, 4), "e1g1h"},
+      {add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), WARLORD, WHITE, 7), "h1e1h"},
+      {add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 0, 2, 3), MARSHAL, WHITE, 0), "a1e1e"},
+  };
+  for (const auto &c : cases) EXPECT_STREQ(move_announcement(c.move, text), c.expected);
+  end_game(game);
+  game = make_game(variant::spartan);
+  EXPECT_STREQ(move_announcement(encode_promotion_move(HOPLITE, BLACK, 11, 2, SKING), text), "d2c1k");
+  end_game(game);
+}
+
+TEST(Bench, SameNodeCountEveryRun) {
+  ensure_engine_initialised();
+  const bench_result_t first = run_bench(4);
+  const bench_result_t second = run_bench(4);
+  EXPECT_EQ(first.nodes, second.nodes);
+  // The fingerprint of the search at depth 4: every build must reproduce it.
+  EXPECT_EQ(first.nodes, BENCH_DEPTH_4_NODES);
+}
+
+// The engine's moves are moves of its position, in every game, at a fast control.
+TEST(EngineProcess, PlaysLegalGamesAgainstItself) {
+  for (const char *name : {"normal", "spartan", "seirawan", "berolina"}) {
+    std::string input = std::string("xboard\nvariant ") + name + "\nst 0.02\n";
+    for (int n = 0; n < 600; n++) input += "go\n";
+    input += "quit\n";
+    const process_result_t r = run_engine(input);
+    EXPECT_EQ(r.status, 0) << name;
+    EXPECT_EQ(r.out.find("Illegal move"), std::string::npos) << name << r.out;
+    EXPECT_NE(r.out.find("\nmove "), std::string::npos) << name;
+    const bool result = r.out.find("1-0 {") != std::string::npos || r.out.find("0-1 {") != std::string::npos ||
+                        r.out.find("1/2-1/2 {") != std::string::npos;
+    EXPECT_TRUE(result) << name << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+  }
+}
+
+TEST(EngineProcess, AnswersAMoveAndGoAndAnnouncesResults) {
+  struct {
+    const char *input, *expected;
+  } cases[] = {
+      {"xboard\nnew\nst 0.05\ne2e4\nquit\n", "\nmove "},
+      {"xboard\nnew\nst 0.05\ngo\nquit\n", "\nmove "},
+      {"xboard\nnew\nsetboard 7k/4P3/8/8/8/8/8/K7 w - - 0 1\nst 0.05\ngo\nquit\n", "\nmove e7e8"},
+      {"xboard\nnew\nsetboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo\nquit\n", "\n1-0 {White mates}\n"},
+      {"xboard\nnew\nsetboard 7K/6q1/6k1/8/8/8/8/8 w - - 0 1\ngo\nquit\n", "\n0-1 {Black mates}\n"},
+      {"xboard\nnew\nsetboard 7k/8/6QK/8/8/8/8/8 b - - 0 1\ngo\nquit\n", "\n1/2-1/2 {Stalemate}\n"},
+      {"xboard\nnew\nsetboard 7k/8/8/8/8/8/8/R6K w - - 100 80\ngo\nquit\n", "\n1/2-1/2 {Draw by 50 move rule}\n"},
+      {"xboard\nnew\nforce\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ngo\nquit\n",
+       "\n1/2-1/2 {Draw by repetition rule}\n"},
+  };
+  for (const auto &c : cases) {
+    const process_result_t r = run_engine(c.input);
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.input << "\n---\n" << r.out;
+    EXPECT_EQ(r.out.find("Illegal move"), std::string::npos) << r.out;
+  }
+}
+
+TEST(EngineProcess, EngineMoveIsAcceptedByASecondEngine) {
+  const process_result_t first = run_engine("xboard\nnew\nst 0.05\ne2e4\nquit\n");
+  const size_t at = first.out.find("\nmove ");
+  ASSERT_NE(at, std::string::npos);
+  const std::string reply = first.out.substr(at + 6, first.out.find('\n', at + 1) - at - 6);
+  const process_result_t second = run_engine("xboard\nnew\nforce\ne2e4\n" + reply + "\nquit\n");
+  EXPECT_EQ(second.out.find("Illegal move"), std::string::npos) << reply;
+}
+
+}  // namespace
