@@ -36,8 +36,10 @@ bool limit_reached(game_t *game);
 void backup_principle_variation(game_t *game, int depth, move_t move);
 int count_repetition(const game_t *game);
 
-// The driver -----------------------------------------------------------------------------
+// The drivers ----------------------------------------------------------------------------
 bool computer_play(game_t *game, int max_depth);
+void computer_ponder(game_t *game);
+void computer_analyse(game_t *game);
 char *short_move_string(move_t move);
 void print_principle_variation(const game_t *game);
 void print_principle_variation_xb(const game_t *game);

@@ -22,6 +22,8 @@ void log_xboard_output(const char *fmt, ...);
 void log_xboard_error(const char *fmt, ...);
 char *chomp(char *s);
 bool keyboard_input_waiting();
+// Waits at most the given time for a line (or the end of input); true when one waits.
+bool wait_for_input(int milliseconds);
 
 // Variants -----------------------------------------------------------------------------
 using variant_constructor_t = game_t *(*)();
@@ -41,6 +43,8 @@ char *move_announcement(move_t move, char *buffer);
 // The engine and its command loop ------------------------------------------------------
 void initialise_engine();
 
+inline constexpr int DEFAULT_SEARCH_DEPTH = 60;
+
 struct loop_state_t {
   game_t *game;
   bool in_play;
@@ -55,6 +59,26 @@ struct loop_state_t {
 
 extern bool prompt;
 extern bool may_ponder;
+
+// Commands: a test of the line and an action, tried in the table's order.
+enum match_kind { EQUALS, BEGINS_WITH, CONTAINS, FIRST_CHARACTER };
+struct command_t {
+  match_kind kind;
+  const char *word;
+  const char *alternative;                                // a second word with the same test, or none
+  void (*action)(loop_state_t &state, const char *input);  // none for "quit"
+};
+const command_t *find_command(const char *input);
+// Ends the current game and builds the next; false (and no game) when it cannot be built.
+bool replace_game(loop_state_t &state);
+// Tells the interface when the table had to be smaller than asked for.
+void report_table_size(const game_t *game, uint64_t requested);
+
+// Input while thinking -----------------------------------------------------------------
+extern bool input_closed;  // a hook met the end of standard input
+bool interrupt_ponder(game_t *game);
+bool keyboard_input_on_move(game_t *game);
+bool keyboard_input_analyse(game_t *game);
 
 void init_loop_state(loop_state_t &state);
 void rebuild_movelist(loop_state_t &state);

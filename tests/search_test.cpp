@@ -348,19 +348,37 @@ TEST(Bench, SameNodeCountEveryRun) {
   EXPECT_EQ(first.nodes, BENCH_DEPTH_4_NODES);
 }
 
-// The engine's moves are moves of its position, in every game, at a fast control.
+// The engine's moves are moves of its position, in every game, at a fast control: each
+// "go" makes it move for the side to move until the game ends by the rules.
 TEST(EngineProcess, PlaysLegalGamesAgainstItself) {
   for (const char *name : {"normal", "spartan", "seirawan", "berolina"}) {
-    std::string input = std::string("xboard\nvariant ") + name + "\nst 0.02\n";
-    for (int n = 0; n < 600; n++) input += "go\n";
-    input += "quit\n";
-    const process_result_t r = run_engine(input);
-    EXPECT_EQ(r.status, 0) << name;
-    EXPECT_EQ(r.out.find("Illegal move"), std::string::npos) << name << r.out;
-    EXPECT_NE(r.out.find("\nmove "), std::string::npos) << name;
-    const bool result = r.out.find("1-0 {") != std::string::npos || r.out.find("0-1 {") != std::string::npos ||
-                        r.out.find("1/2-1/2 {") != std::string::npos;
-    EXPECT_TRUE(result) << name << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0);
+    engine_process_t engine;
+    ASSERT_TRUE(engine.running());
+    engine.send("xboard");
+    engine.send(std::string("variant ") + name);
+    engine.send("st 0.02");
+    bool over = false;
+    int moves = 0;
+    for (int ply = 0; ply < 600 && !over; ply++) {
+      const size_t from = engine.output.size();
+      engine.send("go");
+      for (;;) {
+        if (engine.output.find("{", from) != std::string::npos) {
+          over = true;
+          break;
+        }
+        const size_t at = engine.output.find("\nmove ", from > 0 ? from - 1 : 0);
+        if (at != std::string::npos && engine.output.find('\n', at + 1) != std::string::npos) {
+          moves++;
+          break;
+        }
+        ASSERT_TRUE(engine.wait_for("\n", 10000, engine.output.size())) << name << " stopped answering";
+      }
+    }
+    EXPECT_TRUE(over) << name << ": no result after " << moves << " moves";
+    EXPECT_GT(moves, 0) << name;
+    EXPECT_EQ(engine.output.find("Illegal move"), std::string::npos) << name;
+    EXPECT_EQ(engine.finish(10000), 0) << name;
   }
 }
 
@@ -368,9 +386,9 @@ TEST(EngineProcess, AnswersAMoveAndGoAndAnnouncesResults) {
   struct {
     const char *input, *expected;
   } cases[] = {
-      {"xboard\nnew\nst 0.05\ne2e4\nquit\n", "\nmove "},
-      {"xboard\nnew\nst 0.05\ngo\nquit\n", "\nmove "},
-      {"xboard\nnew\nsetboard 7k/4P3/8/8/8/8/8/K7 w - - 0 1\nst 0.05\ngo\nquit\n", "\nmove e7e8"},
+      {"xboard\nnew\nst 0.05\ne2e4\n", "\nmove "},
+      {"xboard\nnew\nst 0.05\ngo\n", "\nmove "},
+      {"xboard\nnew\nsetboard 7k/4P3/8/8/8/8/8/K7 w - - 0 1\nst 0.05\ngo\n", "\nmove e7e8"},
       {"xboard\nnew\nsetboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo\nquit\n", "\n1-0 {White mates}\n"},
       {"xboard\nnew\nsetboard 7K/6q1/6k1/8/8/8/8/8 w - - 0 1\ngo\nquit\n", "\n0-1 {Black mates}\n"},
       {"xboard\nnew\nsetboard 7k/8/6QK/8/8/8/8/8 b - - 0 1\ngo\nquit\n", "\n1/2-1/2 {Stalemate}\n"},
@@ -386,7 +404,7 @@ TEST(EngineProcess, AnswersAMoveAndGoAndAnnouncesResults) {
 }
 
 TEST(EngineProcess, EngineMoveIsAcceptedByASecondEngine) {
-  const process_result_t first = run_engine("xboard\nnew\nst 0.05\ne2e4\nquit\n");
+  const process_result_t first = run_engine("xboard\nnew\nst 0.05\ne2e4\n");
   const size_t at = first.out.find("\nmove ");
   ASSERT_NE(at, std::string::npos);
   const std::string reply = first.out.substr(at + 6, first.out.find('\n', at + 1) - at - 6);

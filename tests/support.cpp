@@ -2,9 +2,12 @@
 
 #include "support.h"
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -76,4 +79,94 @@ process_result_t run_engine(const std::string &input) {
   std::remove(err_path.c_str());
   rmdir(dir);
   return result;
+}
+
+engine_process_t::engine_process_t() {
+  int in[2], out[2];
+  if (pipe(in) != 0) return;
+  if (pipe(out) != 0) {
+    close(in[0]);
+    close(in[1]);
+    return;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    execl(TOLVAREN_BINARY, TOLVAREN_BINARY, static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  pid_ = pid;
+  to_engine_ = in[1];
+  from_engine_ = out[0];
+}
+
+engine_process_t::~engine_process_t() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  if (to_engine_ >= 0) close(to_engine_);
+  if (from_engine_ >= 0) close(from_engine_);
+}
+
+void engine_process_t::send(const std::string &line) {
+  if (to_engine_ < 0) return;
+  const std::string text = line + "\n";
+  if (write(to_engine_, text.data(), text.size()) < 0) {
+    close(to_engine_);
+    to_engine_ = -1;
+  }
+}
+
+bool engine_process_t::read_some(int timeout_ms) {
+  if (from_engine_ < 0) return false;
+  pollfd fd = {from_engine_, POLLIN, 0};
+  if (poll(&fd, 1, timeout_ms) <= 0) return false;
+  char chunk[4096];
+  const ssize_t n = read(from_engine_, chunk, sizeof chunk);
+  if (n <= 0) {
+    close(from_engine_);
+    from_engine_ = -1;
+    return false;
+  }
+  output.append(chunk, size_t(n));
+  return true;
+}
+
+bool engine_process_t::wait_for(const std::string &text, int timeout_ms, size_t from) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    if (output.size() >= from && output.find(text, from) != std::string::npos) return true;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    if (!read_some(int(left.count())) && from_engine_ < 0) return output.find(text, from) != std::string::npos;
+  }
+}
+
+int engine_process_t::finish(int timeout_ms) {
+  if (to_engine_ >= 0) {
+    close(to_engine_);
+    to_engine_ = -1;
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (pid_ > 0) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      while (read_some(0)) {
+      }
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return -1;
+    read_some(10);
+  }
+  return -1;
 }

@@ -27,3 +27,26 @@ struct process_result_t {
 
 // Runs the engine binary with `input` on standard input and returns what it wrote.
 process_result_t run_engine(const std::string &input);
+
+// The engine as a live process: lines go in one at a time and the output is read as it
+// comes, so a test can speak to it while it thinks.
+class engine_process_t {
+ public:
+  engine_process_t();
+  ~engine_process_t();
+  engine_process_t(const engine_process_t &) = delete;
+  engine_process_t &operator=(const engine_process_t &) = delete;
+
+  void send(const std::string &line);
+  // Reads until the output after `from` holds `text`; false on timeout or end of output.
+  bool wait_for(const std::string &text, int timeout_ms, size_t from = 0);
+  // Closes the engine's input and waits for it to exit; its status, or -1 on timeout.
+  int finish(int timeout_ms);
+  bool running() const { return pid_ > 0; }
+
+  std::string output;  // everything the engine wrote so far
+
+ private:
+  bool read_some(int timeout_ms);
+  int pid_ = -1, to_engine_ = -1, from_engine_ = -1;
+};

@@ -6,6 +6,7 @@
 #include "evaluate.h"
 #include "movegen.h"
 #include "search.h"
+#include "tolvaren.h"
 
 uint32_t positions_evaluated;
 uint32_t moves_searched;
@@ -100,10 +101,16 @@ bool list_holds(const movelist_t &list, move_t move) {
 
 }  // namespace
 
+// At every node entry: the node limit, and now and then the clock. While the engine
+// thinks on its own move the keyboard hook is asked there too, so that "ping" and "?"
+// are answered at once rather than at the end of an iteration.
 bool limit_reached(game_t *game) {
   if (game->max_nodes != 0 && game->max_nodes == moves_searched) abort_search = true;
-  if (game->check_clock && (positions_evaluated & CLOCK_POLL_MASK) == 0)
-    abort_search = abort_search || game->check_clock(game);
+  if ((positions_evaluated & CLOCK_POLL_MASK) == 0 && !abort_search) {
+    if (game->check_clock) abort_search = game->check_clock(game);
+    if (!abort_search && !game->pondering && !game->analysing && game->check_keyboard && keyboard_input_waiting())
+      abort_search = game->check_keyboard(game);
+  }
   return abort_search;
 }
 

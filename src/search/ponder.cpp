@@ -1,0 +1,71 @@
+// Thinking outside the engine's own turn: pondering on the expected reply, and analysis
+// of the current position until the interface says otherwise.
+
+#include "movegen.h"
+#include "search.h"
+#include "tolvaren.h"
+
+namespace {
+
+constexpr int ANALYSIS_WAIT_MS = 50;
+
+// Whether `move` is a legal move of the game's position.
+bool is_legal_here(game_t *game, move_t move) {
+  movelist_t list;
+  generate_moves(list, game->board, game->board.side_to_move);
+  for (int n = 0; n < list.num_moves; n++) {
+    if (list.move[n] != move) continue;
+    playmove(game, move);
+    const bool legal = move_is_legal_after(game, move);
+    takeback(game);
+    return legal;
+  }
+  return false;
+}
+
+}  // namespace
+
+void computer_ponder(game_t *game) {
+  const move_t ponder_move = game->ponder_move;
+  if (!is_legal_here(game, ponder_move)) {
+    game->ponder_move = 0;
+    return;
+  }
+  const uint32_t max_nodes = game->max_nodes;
+  game->max_nodes = 0;
+  game->pondering = true;
+  playmove(game, ponder_move);
+  const game_predicate_t keyboard = game->check_keyboard, clock = game->check_clock;
+  game->check_keyboard = interrupt_ponder;
+  set_ponder_timer(game);
+
+  if (computer_play(game, MAX_ITERATIONS)) takeback(game);
+
+  game->check_keyboard = keyboard;
+  game->check_clock = clock;
+  takeback(game);
+  game->pondering = false;
+  game->ponder_move = ponder_move;
+  game->max_nodes = max_nodes;
+  // A search that ended by itself leaves nothing more to ponder on.
+  if (!keyboard_input_waiting()) game->ponder_move = 0;
+}
+
+void computer_analyse(game_t *game) {
+  const uint32_t max_nodes = game->max_nodes;
+  const game_predicate_t keyboard = game->check_keyboard, clock = game->check_clock;
+  game->pondering = true;
+  game->max_nodes = 0;
+  set_ponder_timer(game);
+  while (game->analysing && !input_closed) {
+    // A position without moves waits for input like a found mate.
+    if (!pause_analysis && !computer_play(game, MAX_ITERATIONS)) pause_analysis = true;
+    if (pause_analysis) wait_for_input(ANALYSIS_WAIT_MS);
+    if (game->check_keyboard) game->check_keyboard(game);
+  }
+  game->check_keyboard = keyboard;
+  game->check_clock = clock;
+  game->pondering = false;
+  game->ponder_move = 0;
+  game->max_nodes = max_nodes;
+}

@@ -1,0 +1,176 @@
+// The four games: what each constructor installs, and choosing a game by name.
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "movegen.h"
+#include "support.h"
+
+namespace {
+
+struct variant_case_t {
+  const char *label;
+  variant_constructor_t constructor;
+  const char *name;
+  const char *start_fen;
+  int white_pawn, black_pawn;
+  const char *white_pieces, *black_pieces, *symbols;
+  const char *name10, *name12;
+  uint16_t white_promotions, black_promotions;
+  int16_t white_hand, black_hand;
+};
+
+constexpr int16_t HAWK_AND_ELEPHANT = (1 << WARLORD) | (1 << MARSHAL);
+
+void PrintTo(const variant_case_t &c, std::ostream *os) { *os << c.label; }
+
+class VariantConstructor : public ::testing::TestWithParam<variant_case_t> {};
+
+TEST_P(VariantConstructor, InstallsTheArmiesAndStartsFromTheStartPosition) {
+  const variant_case_t &c = GetParam();
+  ensure_engine_initialised();
+  game_t *game = c.constructor();
+  ASSERT_NE(game, nullptr);
+  EXPECT_STREQ(game->name, c.name);
+  EXPECT_STREQ(game->start_fen, c.start_fen);
+  EXPECT_EQ(white_pawn_type, c.white_pawn);
+  EXPECT_EQ(black_pawn_type, c.black_pawn);
+  EXPECT_STREQ(white_piece_string, c.white_pieces);
+  EXPECT_STREQ(black_piece_string, c.black_pieces);
+  EXPECT_STREQ(piece_symbol_string, c.symbols);
+  EXPECT_STREQ(piece_name[WARLORD], c.name10);
+  EXPECT_STREQ(piece_name[MARSHAL], c.name12);
+  EXPECT_STREQ(piece_name[SKING], "King");
+  EXPECT_STREQ(piece_name[HOPLITE], "Hoplite");
+  EXPECT_EQ(promotion_options[WHITE], c.white_promotions);
+  EXPECT_EQ(promotion_options[BLACK], c.black_promotions);
+
+  set_transposition_table_size(game, 1024);
+  start_new_game(game);
+  const board_t &b = game->board;
+  EXPECT_EQ(b.side_to_move, WHITE);
+  EXPECT_EQ(game->moves_played, 0u);
+  EXPECT_EQ(b.occ, board_rank[0] | board_rank[1] | board_rank[6] | board_rank[7]);
+  EXPECT_EQ(b.holdings[WHITE], c.white_hand);
+  EXPECT_EQ(b.holdings[BLACK], c.black_hand);
+  EXPECT_EQ(b.init, BACK_RANKS);
+  EXPECT_EQ(b.bbp[HOPLITE] & b.bbc[BLACK], board_rank[6]);
+  end_game(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllGames, VariantConstructor,
+    ::testing::Values(variant_case_t{"standard", create_standard_game, "Chess",
+                                     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 0, 0, "PNBRQK       ",
+                                     " nbrqkp      ", " NBRQK LCGWKM", "Warlord", "R+N", 0x1e, 0x1e, 0, 0},
+                      variant_case_t{"seirawan", create_seirawan_game, "Seirawan chess",
+                                     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQkq -", 0, 0,
+                                     "PNBRQK    H E", " nbrqkp   h e", " NBRQK LCGHKE", "Hawk", "Elephant", 0x141e,
+                                     0x141e, HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT},
+                      variant_case_t{"berolina", create_berolina_game, "Berolina chess",
+                                     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, 1, "PNBRQK       ",
+                                     " nbrqkp      ", " NBRQK LCGWKM", "Warlord", "R+N", 0x1e, 0x1e, 0, 0},
+                      variant_case_t{"spartan", create_spartan_game, "Spartan chess",
+                                     "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -", 0, 2, "PNBRQK       ",
+                                     "      hlcgwk ", " NBRQK LCGWKM", "Warlord", "R+N", 0x1e, 0xf80, 0, 0}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(VariantTables, EachConstructorReplacesThePreviousGamesLetters) {
+  game_t *game = make_game(variant::seirawan);
+  EXPECT_EQ(piece_symbol_string[WARLORD], 'H');
+  end_game(game);
+  game = make_game(variant::spartan);
+  EXPECT_EQ(piece_symbol_string[WARLORD], 'W');
+  EXPECT_STREQ(piece_name[WARLORD], "Warlord");
+  EXPECT_STREQ(piece_name[MARSHAL], "R+N");
+  // A Spartan hoplite's letter means nothing in orthodox chess, nor a hawk's.
+  end_game(game);
+  game = make_game(variant::standard, "4k3/8/8/8/8/8/8/4K2hH w - - 0 1");
+  EXPECT_EQ(game->board.occ, square_bitboards[4] | square_bitboards[60]);
+  end_game(game);
+}
+
+TEST(VariantTables, SpartanBlackArmyAndItsCastlingRights) {
+  game_t *game = make_game(variant::spartan);
+  const board_t &b = game->board;
+  EXPECT_EQ(b.bbp[HOPLITE], board_rank[6]);
+  EXPECT_EQ(b.bbp[SKING], square_bitboards[58] | square_bitboards[61]);  // c8, f8
+  EXPECT_EQ(b.bbp[KING], square_bitboards[4]);
+  movelist_t list;
+  generate_moves(list, b, WHITE);
+  EXPECT_EQ(list.num_moves, 20);
+  end_game(game);
+}
+
+struct by_name_case_t {
+  const char *line;
+  variant_constructor_t expected;
+};
+
+void PrintTo(const by_name_case_t &c, std::ostream *os) { *os << c.line; }
+
+class VariantByName : public ::testing::TestWithParam<by_name_case_t> {};
+
+TEST_P(VariantByName, FirstListedNameInTheLineDecides) {
+  EXPECT_EQ(variant_by_name(GetParam().line), GetParam().expected) << GetParam().line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, VariantByName,
+                         ::testing::Values(by_name_case_t{"variant normal", create_standard_game},
+                                           by_name_case_t{"variant berolina", create_berolina_game},
+                                           by_name_case_t{"variant spartan", create_spartan_game},
+                                           by_name_case_t{"variant seirawan", create_seirawan_game},
+                                           by_name_case_t{"variant fischerandom", nullptr},
+                                           by_name_case_t{"variant pocketknight", nullptr},
+                                           by_name_case_t{"variant shogi", nullptr}, by_name_case_t{"variant", nullptr},
+                                           by_name_case_t{"variant seirawan normal", create_standard_game},
+                                           by_name_case_t{"variant fischerandom spartan", nullptr}),
+                         [](const auto &info) {
+                           std::string name = info.param.line;
+                           for (char &ch : name)
+                             if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                           return name;
+                         });
+
+TEST(VariantByName, AnUnknownNameRestartsTheCurrentGame) {
+  ensure_engine_initialised();
+  loop_state_t state;
+  init_loop_state(state);
+  std::string line = "variant spartan";
+  ASSERT_TRUE(dispatch_line(state, line.data()));
+  ASSERT_NE(state.game, nullptr);
+  EXPECT_STREQ(state.game->name, "Spartan chess");
+  ASSERT_TRUE(input_move(state.game, "e2e4"));
+  for (const char *text : {"variant fischerandom", "variant pocketknight", "variant crazyhouse"}) {
+    line = text;
+    ASSERT_TRUE(dispatch_line(state, line.data()));
+    EXPECT_STREQ(state.game->name, "Spartan chess") << text;
+    EXPECT_EQ(state.game->moves_played, 0u) << text;
+    EXPECT_EQ(black_pawn_type, HOPLITE_PAWN) << text;
+  }
+  line = "variant berolina";
+  ASSERT_TRUE(dispatch_line(state, line.data()));
+  EXPECT_STREQ(state.game->name, "Berolina chess");
+  EXPECT_EQ(white_pawn_type, BEROLINA_PAWN);
+  EXPECT_EQ(black_pawn_type, BEROLINA_PAWN);
+  end_game(state.game);
+}
+
+TEST(VariantByName, AnnouncedVariantsIncludeBerolina) {
+  std::vector<std::string> names;
+  for (const char **name = standard_variants; *name; name++) names.emplace_back(*name);
+  EXPECT_EQ(names, (std::vector<std::string>{"normal", "spartan", "seirawan", "berolina"}));
+}
+
+TEST(VariantByName, BerolinaGameStartsWithoutWarnings) {
+  const process_result_t result = run_engine("variant berolina\nnew\nvariant berolina\nquit\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out.find("Warning"), std::string::npos) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+}  // namespace
