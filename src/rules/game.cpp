@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unistd.h>
+#include <algorithm>
 
 #include "tolvaren.h"
 
@@ -27,11 +29,20 @@ uint32_t power_of_two_below(uint64_t n) {
   return uint32_t(std::bit_floor(n));
 }
 
+// The largest table that leaves at least half of the machine's memory to everything else.
+uint32_t table_size_limit() {
+  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return 1U << 31;
+  const uint64_t entries = uint64_t(pages) * uint64_t(page_size) / 2 / sizeof(hash_table_entry_t);
+  return power_of_two_below(entries);
+}
+
 // A table of the game's size, or the largest smaller one that can be had.
 void rebuild_table(game_t *game) {
   destroy_hash_table(game->transposition_table);
   game->transposition_table = nullptr;
-  for (uint32_t size = game->default_hash_size; size && !game->transposition_table; size /= 2) {
+  const uint32_t wanted = std::min(game->default_hash_size, table_size_limit());
+  for (uint32_t size = wanted; size && !game->transposition_table; size /= 2) {
     game->transposition_table = create_hash_table(size);
     if (game->transposition_table) game->default_hash_size = size;
   }

@@ -1,0 +1,359 @@
+// The xboard front end: dialogues of input lines and expected output, the command
+// table's edge cases, input while thinking, analysis and pondering.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "search.h"
+#include "support.h"
+
+namespace {
+
+const std::string BANNER = "Tolvaren [83 Feb  3 2013] (i386)\nWelcome.\n";
+
+// What the engine wrote after the banner and the first prompt, for input that starts
+// with "xboard" (which turns the prompt off and answers an empty line).
+std::string reply_to(const std::string &input) {
+  const process_result_t r = run_engine("xboard\n" + input);
+  EXPECT_EQ(r.status, 0) << input;
+  const std::string head = BANNER + "#[-]>\n";
+  EXPECT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
+  return r.out.size() >= head.size() ? r.out.substr(head.size()) : r.out;
+}
+
+TEST(Protocol, Dialogues) {
+  struct {
+    const char *name, *input, *expected;
+  } cases[] = {
+      {"handshake", "protover 2\n",
+       "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 nps=1 "
+       "myname=\"Tolvaren 83\" myversion=\"[83 Feb  3 2013] (i386)\"\n"
+       "feature variants=\"normal,spartan,seirawan,berolina\"\n"
+       "feature done=1\n"},
+      {"accepted and rejected are silent", "accepted setboard\nrejected variants\naccepted ping\noption x=1\n", ""},
+      {"variants", "variants\n", "normal\nspartan\nseirawan\nberolina\n"},
+      {"ping", "ping 7\nping\n", "pong 7\npong \n"},
+      {"moves without a game", "moves\n", "\n"},
+      {"idle commands without a game", "undo\nremove\ngo\nst 5\ntime 100\nnps 5\nmaxnodes 5\nlevel 40 5 0\nboard\n", ""},
+      {"lift", "new\nlift e2\n", "highlight 8/8/8/8/4Y3/4Y3/8/8\n"},
+      {"lift marks captures", "new\nsetboard 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1\nlift e4\n",
+       "highlight 8/8/8/3RY3/8/8/8/8\n"},
+      {"lift of an empty square", "new\nlift e4\n", "highlight 8/8/8/8/8/8/8/8\n"},
+      {"hint without a ponder move", "new\nhint\n", ""},
+      {"question mark while idle", "new\n?\n", ""},
+      {"undo and remove at the start", "new\nforce\nundo\nremove\nundo\nmoves\n",
+       "20 moves\n" /* the list follows */},
+      {"illegal move", "new\nforce\ne2e5\n", "Illegal move: e2e5\n"},
+      {"readfen of a missing file", "new\nreadfen /nonexistent/file.fen\nmoves\n", "20 moves\n"},
+  };
+  for (const auto &c : cases) {
+    const std::string out = reply_to(c.input);
+    EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.name << "\n" << out;
+    if (strlen(c.expected) == 0) {
+      EXPECT_EQ(out, "") << c.name;
+    }
+  }
+}
+
+TEST(Protocol, BoardOfTheSeirawanStartEndsWithTheHands) {
+  const std::string out = reply_to("variant seirawan\nboard\n");
+  ASSERT_GE(out.size(), 7u);
+  EXPECT_EQ(out.substr(out.size() - 7), "[HEhe]\n") << out;
+}
+
+TEST(Protocol, ReadfenTakesTheFirstLineOfTheFile) {
+  char path[] = "/tmp/tolvaren-fen-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const std::string text = "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nrnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -\n";
+  ASSERT_EQ(write(fd, text.data(), text.size()), ssize_t(text.size()));
+  close(fd);
+  EXPECT_EQ(reply_to(std::string("readfen ") + path + "\nmoves\n").substr(0, 8), "6 moves\n");
+  EXPECT_EQ(reply_to(std::string("new\nreadepd ") + path + "\nmoves\n").substr(0, 8), "6 moves\n");
+  remove(path);
+  // A file that opens but holds nothing changes nothing.
+  char empty[] = "/tmp/tolvaren-fen-XXXXXX";
+  const int empty_fd = mkstemp(empty);
+  close(empty_fd);
+  EXPECT_EQ(reply_to(std::string("new\nreadfen ") + empty + "\nmoves\n").substr(0, 9), "20 moves\n");
+  remove(empty);
+}
+
+// The command table through the dispatcher, looking at the state it changes.
+class CommandState : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ensure_engine_initialised();
+    init_loop_state(state);
+    may_ponder = false;
+  }
+  void TearDown() override { end_game(state.game); }
+  void run(const char *text) {
+    char line[256];
+    snprintf(line, sizeof line, "%s", text);
+    dispatch_line(state, line);
+  }
+  loop_state_t state;
+};
+
+TEST_F(CommandState, MemorySizesTheTable) {
+  run("new");
+  run("memory 64");
+  EXPECT_EQ(state.game->default_hash_size, 2097152u);
+  run("memory 1");
+  EXPECT_EQ(state.game->default_hash_size, 32768u);
+  run("memory x");  // does not parse: nothing changes
+  EXPECT_EQ(state.game->default_hash_size, 32768u);
+  run("new");  // later games keep the size
+  EXPECT_EQ(state.game->default_hash_size, 32768u);
+  // Beyond 4096 megabytes the byte count needs 64 bits; the table stays within memory.
+  run("memory 8192");
+  EXPECT_EQ(state.hash_size, 8192ull * 1048576 / 24);
+  EXPECT_NE(state.game->transposition_table, nullptr);
+}
+
+TEST_F(CommandState, NodeRateAndFixedTime) {
+  run("new");
+  run("st 5");
+  run("nps 10000");
+  EXPECT_EQ(state.game->max_nodes, 50000u);
+  run("maxnodes 1234");
+  EXPECT_EQ(state.game->max_nodes, 1234u);
+}
+
+TEST_F(CommandState, DepthLastsUntilTheNextNew) {
+  run("new");
+  run("sd 8");
+  EXPECT_EQ(state.depth, 8);
+  run("variant spartan");
+  EXPECT_EQ(state.depth, 8);
+  run("new");
+  EXPECT_EQ(state.depth, DEFAULT_SEARCH_DEPTH);
+}
+
+TEST_F(CommandState, VariantMidGameKeepsModeAndColour) {
+  run("new");
+  run("force");
+  run("e2e4");
+  run("variant seirawan");
+  EXPECT_FALSE(state.in_play);
+  EXPECT_EQ(state.my_colour, BLACK);
+  EXPECT_EQ(state.game->moves_played, 0u);
+  EXPECT_STREQ(state.game->name, "Seirawan chess");
+  EXPECT_EQ(state.game->board.holdings[WHITE], (1 << WARLORD) | (1 << MARSHAL));
+}
+
+TEST_F(CommandState, RowsThatNeedAGameDoNothingWithout) {
+  const char *lines[] = {"undo",  "remove", "go",    "st 5",  "st inf",   "time 100", "nps 5", "maxnodes 5",
+                         "level 40 5 0", "board", "eval", "hint", "analyze", "lift e2", "sd 5"};
+  for (const char *line : lines) run(line);
+  EXPECT_EQ(state.game, nullptr);
+}
+
+TEST_F(CommandState, PostAndNopostReachTheNextGameOnly) {
+  run("new");
+  const output_function_t before = state.game->xboard_output;
+  run("nopost");
+  EXPECT_EQ(state.game->xboard_output, before);
+  run("new");
+  EXPECT_EQ(state.game->xboard_output, nullptr);
+  run("post");
+  run("new");
+  EXPECT_NE(state.game->xboard_output, nullptr);
+}
+
+TEST_F(CommandState, EasyHardAndPonderSwitches) {
+  run("hard");
+  EXPECT_TRUE(may_ponder);
+  run("easy");
+  EXPECT_FALSE(may_ponder);
+  run("ponder on");
+  EXPECT_TRUE(may_ponder);
+  run("ponder off");
+  EXPECT_FALSE(may_ponder);
+}
+
+TEST_F(CommandState, GoCountsTheMovesToGo) {
+  run("new");
+  run("force");
+  run("level 40 5 0");
+  for (const char *move : {"e2e4", "e7e5", "g1f3"}) run(move);
+  // Black to move after three plies: Black has made one move.
+  state.game->check_clock = nullptr;
+  state.game->max_nodes = 1;  // keep the engine's own move short
+  run("go");
+  EXPECT_EQ(state.my_colour, BLACK);
+  EXPECT_EQ(state.game->movestogo, 38);
+}
+
+TEST(EngineLive, QuestionMarkMovesNowAndPingIsAnsweredWhileThinking) {
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("new");
+  engine.send("st 1000");
+  engine.send("e2e4");
+  ASSERT_TRUE(engine.wait_for("\n  3 ", 20000)) << engine.output;  // thinking
+  size_t from = engine.output.size();
+  engine.send("ping 9");
+  ASSERT_TRUE(engine.wait_for("pong 9\n", 5000, from)) << engine.output;
+  EXPECT_EQ(engine.output.find("move ", from), std::string::npos);  // still thinking
+  from = engine.output.size();
+  engine.send("?");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 5000, from > 0 ? from - 1 : 0)) << engine.output;
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+TEST(EngineLive, PauseHoldsTheSearchUntilResume) {
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("new");
+  engine.send("st 1000");
+  engine.send("e2e4");
+  ASSERT_TRUE(engine.wait_for("\n  3 ", 20000)) << engine.output;
+  engine.send("pause");
+  engine.send("ping 1");  // read and dropped while paused
+  // Let the pause take hold, then check that nothing more is written.
+  engine.wait_for("never", 300);
+  const size_t held = engine.output.size();
+  engine.wait_for("never", 700);
+  EXPECT_EQ(engine.output.size(), held) << engine.output.substr(held);
+  engine.send("resume");
+  engine.send("?");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 10000, held > 0 ? held - 1 : 0)) << engine.output;
+  EXPECT_EQ(engine.output.find("pong 1"), std::string::npos);
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+TEST(EngineLive, QuitWhileThinkingOrAnalysingEndsTheProcess) {
+  for (const char *mode : {"think", "analyse"}) {
+    engine_process_t engine;
+    engine.send("xboard");
+    engine.send("new");
+    if (std::string(mode) == "think") {
+      engine.send("st 1000");
+      engine.send("e2e4");
+    } else {
+      engine.send("analyze");
+    }
+    ASSERT_TRUE(engine.wait_for("\n  3 ", 20000)) << mode << engine.output;
+    engine.send("quit");
+    EXPECT_EQ(engine.finish(5000), 0) << mode;
+  }
+}
+
+TEST(EngineLive, EndOfInputEndsPausesAnalysisAndPondering) {
+  for (const char *last : {"pause", "analyze", "hard"}) {
+    engine_process_t engine;
+    engine.send("xboard");
+    engine.send("new");
+    engine.send("st 0.2");
+    if (std::string(last) == "pause") {
+      engine.send("st 1000");
+      engine.send("e2e4");
+      ASSERT_TRUE(engine.wait_for("\n  3 ", 20000));
+      engine.send("pause");
+    } else if (std::string(last) == "analyze") {
+      engine.send("analyze");
+      ASSERT_TRUE(engine.wait_for("\n  3 ", 20000));
+    } else {
+      engine.send("hard");
+      engine.send("e2e4");
+      ASSERT_TRUE(engine.wait_for("\nmove ", 20000));
+    }
+    EXPECT_EQ(engine.finish(10000), 0) << last;
+  }
+}
+
+TEST(EngineLive, AnalysisFollowsTheInterface) {
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("new");
+  engine.send("analyze");
+  ASSERT_TRUE(engine.wait_for("    1. ", 20000)) << engine.output;  // White to move
+  size_t from = engine.output.size();
+  engine.send("e2e4");
+  ASSERT_TRUE(engine.wait_for("1. ... ", 20000, from)) << engine.output.substr(from);  // now Black
+  from = engine.output.size();
+  engine.send("e2e5");
+  ASSERT_TRUE(engine.wait_for("Illegal move: e2e5\n", 5000, from));
+  from = engine.output.size();
+  engine.send("new");
+  ASSERT_TRUE(engine.wait_for("    1. ", 20000, from)) << engine.output.substr(from);  // the start again
+  engine.send(".");
+  engine.send("undo");  // nothing to take back: harmless
+  engine.send("exit");
+  from = engine.output.size();
+  engine.send("moves");
+  ASSERT_TRUE(engine.wait_for("20 moves\n", 5000, from)) << engine.output.substr(from);
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+TEST(EngineLive, AnalysisOfAFinishedPositionWaitsForInput) {
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("new");
+  engine.send("setboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+  engine.send("analyze");
+  engine.wait_for("never", 300);
+  engine.send("exit");
+  const size_t from = engine.output.size();
+  engine.send("moves");
+  ASSERT_TRUE(engine.wait_for("0 moves\n", 5000, from)) << engine.output;
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+// After its move with pondering on, the engine thinks on the expected reply; the
+// reply that comes is played, and the engine answers from the right position.
+TEST(EngineLive, PonderingKeepsThePositionAndTheHint) {
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("new");
+  engine.send("hard");
+  engine.send("st 0.3");
+  engine.send("e2e4");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 20000)) << engine.output;
+  const size_t at = engine.output.find("\nmove ");
+  const std::string first = engine.output.substr(at + 6, engine.output.find('\n', at + 1) - at - 6);
+  engine.wait_for("never", 300);  // pondering now
+  size_t from = engine.output.size();
+  engine.send("hint");
+  ASSERT_TRUE(engine.wait_for("Hint: ", 5000, from)) << engine.output.substr(from);
+  from = engine.output.size();
+  engine.send("d2d4");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 20000, from > 0 ? from - 1 : 0)) << engine.output.substr(from);
+  const size_t at2 = engine.output.find("\nmove ", from > 0 ? from - 1 : 0);
+  const std::string second = engine.output.substr(at2 + 6, engine.output.find('\n', at2 + 1) - at2 - 6);
+  EXPECT_EQ(engine.finish(5000), 0);
+  EXPECT_EQ(engine.output.find("Illegal move"), std::string::npos) << engine.output;
+
+  // The two replies are legal in the game they belong to.
+  const process_result_t check = run_engine("xboard\nnew\nforce\ne2e4\n" + first + "\nd2d4\n" + second + "\n");
+  EXPECT_EQ(check.out.find("Illegal move"), std::string::npos) << first << " " << second;
+}
+
+TEST(EngineLive, UndoInPlayModeLetsTheEngineThinkAgain) {
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("new");
+  engine.send("st 0.05");
+  engine.send("e2e4");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 20000)) << engine.output;
+  const size_t from = engine.output.size();
+  engine.send("undo");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 20000, from > 0 ? from - 1 : 0)) << engine.output.substr(from);
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
+TEST(EngineLive, NodeRateWithoutFixedTimeWarnsBeforeEveryMove) {
+  const process_result_t r = run_engine("xboard\nnew\nnps 2000\ne2e4\n");
+  const std::string warning =
+      "telluser Warning: specifying NPS without fixed time per move is not implemented\n";
+  const size_t at = r.out.find(warning);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nmove ", at), std::string::npos) << r.out;
+}
+
+}  // namespace
