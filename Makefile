@@ -2,11 +2,17 @@
 # `make test` builds and runs every test, plain and under the sanitizers.
 
 ARCH ?= x86-64-v2
+PREFIX ?= /usr/local
+DESTDIR ?=
+BINDIR := $(PREFIX)/bin
+MANDIR := $(PREFIX)/share/man/man6
+PLUGINDIR := $(PREFIX)/share/games/plugins/xboard
+VARIANTS := normal,spartan,seirawan,berolina
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
 
-.PHONY: all run release sanitize test test-release test-sanitize format bench-perft bench-eval clean
+.PHONY: all run release sanitize test test-release test-sanitize format bench-perft bench-eval install uninstall clean
 
 all: release
 
@@ -39,6 +45,16 @@ bench-perft: release
 bench-eval: release
 	cmake --build $(RELEASE_DIR) --target bench_eval
 	./$(RELEASE_DIR)/bench_eval tests/data/perft
+
+install: release
+	install -d -m0755 $(DESTDIR)$(BINDIR) $(DESTDIR)$(MANDIR) $(DESTDIR)$(PLUGINDIR)
+	install -m0755 $(RELEASE_DIR)/tolvaren $(DESTDIR)$(BINDIR)/tolvaren
+	install -m0644 docs/tolvaren.6 $(DESTDIR)$(MANDIR)/tolvaren.6
+	printf 'plugin spec 0.0\n%s\n%s\n' '$(BINDIR)/tolvaren' '$(VARIANTS)' > $(RELEASE_DIR)/tolvaren.eng
+	install -m0644 $(RELEASE_DIR)/tolvaren.eng $(DESTDIR)$(PLUGINDIR)/tolvaren.eng
+
+uninstall:
+	rm -f $(DESTDIR)$(BINDIR)/tolvaren $(DESTDIR)$(MANDIR)/tolvaren.6 $(DESTDIR)$(PLUGINDIR)/tolvaren.eng
 
 clean:
 	rm -rf build
