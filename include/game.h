@@ -10,7 +10,7 @@
 #include "movelist.h"
 #include "timer.h"
 
-inline constexpr int MAX_SEARCH_DEPTH = 80;       // entries of the per-ply search tables
+inline constexpr int MAX_SEARCH_DEPTH = 80;          // entries of the per-ply search tables
 inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-ply history; it grows
 inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
 inline constexpr int REPETITION_TABLE_SIZE = 65536;
@@ -85,14 +85,12 @@ void set_transposition_table_size(game_t *game, uint64_t nelem);
 void replace_text(char *&field, const char *text);
 
 // Default output hooks -----------------------------------------------------------------
-extern output_function_t default_iteration_output, default_uci_output, default_xboard_output,
-    default_error_output;
+extern output_function_t default_iteration_output, default_uci_output, default_xboard_output, default_error_output;
 void playgame_init();
 void set_default_output_function(output_function_t f);
 void set_xboard_output_function(output_function_t f);
 void set_error_output_function(output_function_t f);
 void printfstderr(const char *fmt, ...);
-
 
 // Playing and taking back moves --------------------------------------------------------
 void playmove(game_t *game, move_t move);

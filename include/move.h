@@ -49,9 +49,7 @@ inline constexpr uint32_t get_move_pickup(move_t move, int n) { return get_move_
 inline constexpr uint32_t get_move_drop(move_t move, int n) {
   return get_move_record(move, get_move_pickups(move) + n);
 }
-inline constexpr uint32_t get_move_last_drop(move_t move) {
-  return get_move_drop(move, get_move_drops(move) - 1);
-}
+inline constexpr uint32_t get_move_last_drop(move_t move) { return get_move_drop(move, get_move_drops(move) - 1); }
 inline constexpr int get_move_from(move_t move) { return get_record_square(get_move_pickup(move, 0)); }
 inline constexpr int get_move_to(move_t move) { return get_record_square(get_move_drop(move, 0)); }
 inline constexpr int get_move_piece(move_t move) { return get_record_piece(get_move_pickup(move, 0)); }
@@ -67,9 +65,7 @@ inline constexpr bool is_castle_move(move_t move) {
 inline constexpr bool is_en_passant_move(move_t move) {
   return is_capture_move(move) && get_record_square(get_move_pickup(move, 1)) != get_move_to(move);
 }
-inline constexpr bool is_drop_move(move_t move) {
-  return get_move_pickups(move) == 0 && get_move_drops(move) == 1;
-}
+inline constexpr bool is_drop_move(move_t move) { return get_move_pickups(move) == 0 && get_move_drops(move) == 1; }
 inline constexpr bool is_double_pawn_move(move_t move) { return (move & MOVE_DOUBLE_STEP) != 0; }
 inline constexpr bool is_promotion_move(move_t move) {
   if (get_move_drops(move) > 1 || get_move_pickups(move) == 0) return false;
@@ -91,8 +87,8 @@ inline constexpr move_t encode_normal_move(int piece, int side, int from, int to
   return 1 | 1 << 2 | move_t(make_record(piece, side, from)) << 5 | move_t(make_record(piece, side, to)) << 16;
 }
 inline constexpr move_t encode_capture_move(int piece, int side, int from, int victim, int to) {
-  return 2 | 1 << 2 | move_t(make_record(piece, side, from)) << 5 |
-         move_t(make_record(victim, side ^ 1, to)) << 16 | move_t(make_record(piece, side, to)) << 27;
+  return 2 | 1 << 2 | move_t(make_record(piece, side, from)) << 5 | move_t(make_record(victim, side ^ 1, to)) << 16 |
+         move_t(make_record(piece, side, to)) << 27;
 }
 inline constexpr move_t encode_promotion_move(int piece, int side, int from, int to, int new_piece) {
   return 1 | 1 << 2 | move_t(make_record(piece, side, from)) << 5 | move_t(make_record(new_piece, side, to)) << 16 |
@@ -100,12 +96,10 @@ inline constexpr move_t encode_promotion_move(int piece, int side, int from, int
 }
 inline constexpr move_t encode_capture_promotion_move(int piece, int side, int from, int victim, int to,
                                                       int new_piece) {
-  return 2 | 1 << 2 | move_t(make_record(piece, side, from)) << 5 |
-         move_t(make_record(victim, side ^ 1, to)) << 16 | move_t(make_record(new_piece, side, to)) << 27 |
-         MOVE_IRREVERSIBLE;
+  return 2 | 1 << 2 | move_t(make_record(piece, side, from)) << 5 | move_t(make_record(victim, side ^ 1, to)) << 16 |
+         move_t(make_record(new_piece, side, to)) << 27 | MOVE_IRREVERSIBLE;
 }
-inline constexpr move_t encode_en_passant_move(int piece, int side, int from, int victim, int victim_square,
-                                               int to) {
+inline constexpr move_t encode_en_passant_move(int piece, int side, int from, int victim, int victim_square, int to) {
   return 2 | 1 << 2 | move_t(make_record(piece, side, from)) << 5 |
          move_t(make_record(victim, side ^ 1, victim_square)) << 16 | move_t(make_record(piece, side, to)) << 27;
 }

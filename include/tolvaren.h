@@ -65,7 +65,7 @@ enum match_kind { EQUALS, BEGINS_WITH, CONTAINS, FIRST_CHARACTER };
 struct command_t {
   match_kind kind;
   const char *word;
-  const char *alternative;                                // a second word with the same test, or none
+  const char *alternative;                                 // a second word with the same test, or none
   void (*action)(loop_state_t &state, const char *input);  // none for "quit"
 };
 const command_t *find_command(const char *input);

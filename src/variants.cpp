@@ -31,17 +31,11 @@ constexpr variant_t STANDARD = {ORTHODOX_PAWN,
                                 "R+N",
                                 0x1e,
                                 0x1e};
-constexpr variant_t SEIRAWAN = {ORTHODOX_PAWN,
-                                ORTHODOX_PAWN,
-                                "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQkq -",
-                                "Seirawan chess",
-                                "PNBRQK    H E",
-                                " nbrqkp   h e",
-                                " NBRQK LCGHKE",
-                                "Hawk",
-                                "Elephant",
-                                0x141e,
-                                0x141e};
+constexpr variant_t SEIRAWAN = {
+    ORTHODOX_PAWN,    ORTHODOX_PAWN,   "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQkq -",
+    "Seirawan chess", "PNBRQK    H E", " nbrqkp   h e",
+    " NBRQK LCGHKE",  "Hawk",          "Elephant",
+    0x141e,           0x141e};
 constexpr variant_t BEROLINA = {BEROLINA_PAWN,
                                 BEROLINA_PAWN,
                                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",

@@ -21,7 +21,6 @@ namespace {
 // The formatting buffer lives in static storage, so start-up cannot fail for want of it.
 char buf[OUTPUT_BUFFER_SIZE];
 
-
 void vformat_to_stdout(const char *prefix, const char *fmt, va_list ap) {
   vsnprintf(buf, sizeof buf, fmt, ap);
   if (prefix) fputs(prefix, stdout);
@@ -76,7 +75,6 @@ void loop_tail(loop_state_t &state) {
 }  // namespace
 
 // Output and input primitives -------------------------------------------------------------
-
 
 void log_xboard_output(const char *fmt, ...) {
   va_list ap;

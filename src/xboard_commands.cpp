@@ -2,11 +2,11 @@
 // tried in order, the first match wins.
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <bit>
 #include <ctime>
 
 #include "evaluate.h"
@@ -54,6 +54,20 @@ void cmd_xboard(loop_state_t &, const char *) {
   log_xboard_output("\n");
 }
 
+void cmd_protover(loop_state_t &, const char *) {
+  log_xboard_output(
+      "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 "
+      "nps=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
+      PROGRAM_NAME, VERSION_NUMBER, BUILD_LABEL, ARCH_LABEL);
+  log_xboard_output("feature variants=\"");
+  for (const char **name = standard_variants; *name; name++)
+    log_xboard_output("%s%s", name == standard_variants ? "" : ",", *name);
+  log_xboard_output("\"\n");
+  log_xboard_output("feature done=1\n");
+}
+
+void cmd_nothing(loop_state_t &, const char *) {}
+
 void cmd_variants(loop_state_t &, const char *) {
   for (const char **name = standard_variants; *name; name++) printf("%s\n", *name);
 }
@@ -72,6 +86,27 @@ void cmd_new(loop_state_t &state, const char *) {
   state.my_colour = BLACK;
   state.depth = DEFAULT_SEARCH_DEPTH;
   state.nps = -1;
+}
+
+// "memory N": N megabytes for the transposition table of this and every later game.
+void cmd_memory(loop_state_t &state, const char *input) {
+  const char *text = argument_at(input, 7);
+  char *end = nullptr;
+  const unsigned long long megabytes = strtoull(text, &end, 10);
+  if (end == text || *text == '-') return;
+  const uint64_t bytes = megabytes > UINT64_MAX / BYTES_PER_MEGABYTE ? UINT64_MAX : megabytes * BYTES_PER_MEGABYTE;
+  state.hash_size = bytes / BYTES_PER_ENTRY;
+  if (!state.game) return;
+  set_transposition_table_size(state.game, state.hash_size);
+  report_table_size(state.game, state.hash_size);
+}
+
+void cmd_analyze(loop_state_t &state, const char *) {
+  if (!state.game) return;
+  state.in_play = false;
+  set_xboard_output_function(log_xboard_output);
+  state.game->analysing = true;
+  pause_analysis = false;
 }
 
 void cmd_force(loop_state_t &state, const char *) { state.in_play = false; }
@@ -98,6 +133,18 @@ void cmd_eval(loop_state_t &state, const char *) {
   if (!state.game) return;
   const board_t &board = state.game->board;
   printf("%d\n", static_evaluation(board, board.side_to_move, -16000, 16000));
+}
+
+// "readfen FILE", "readepd FILE": the position on the file's first line.
+void cmd_readfen(loop_state_t &state, const char *input) {
+  FILE *file = fopen(argument_at(input, 8), "r");
+  if (!file) return;
+  char line[FEN_LINE_SIZE];
+  const bool read = fgets(line, sizeof line, file) != nullptr;
+  fclose(file);
+  if (!read) return;
+  if (!state.game && !replace_game(state)) return;
+  setup_fen_position(state.game, line);
 }
 
 void cmd_sd(loop_state_t &state, const char *input) {
@@ -133,181 +180,9 @@ void cmd_st(loop_state_t &state, const char *input) {
   if (state.nps > 0) state.game->max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
 }
 
-void cmd_random(loop_state_t &, const char *) { sgenrand(uint32_t(time(nullptr))); }
-void cmd_nopost(loop_state_t &, const char *) { set_xboard_output_function(nullptr); }
-void cmd_post(loop_state_t &, const char *) { set_xboard_output_function(log_xboard_output); }
-
-void cmd_hint(loop_state_t &state, const char *) {
-  if (state.game && state.game->ponder_move) log_xboard_output("Hint: %s\n", move_string(state.game->ponder_move, nullptr));
-}
-
-void cmd_nothing(loop_state_t &, const char *) {}
-
-// "time N": the engine's clock in centiseconds, less a safety margin.
-void cmd_time(loop_state_t &state, const char *input) {
-  double centiseconds = 0;
-  if (!state.game || !read_decimal(argument_at(input, 5), centiseconds)) return;
-  int milliseconds = seconds_to_ms(centiseconds / 100.0);
-  if (milliseconds > 200) milliseconds -= 200;
-  else if (milliseconds > 100) milliseconds -= 100;
-  state.game->time_left[WHITE] = state.game->time_left[BLACK] = milliseconds;
-  set_time_for_game(state.game);
-}
-
-void cmd_nps(loop_state_t &state, const char *input) {
-  long nps = 0;
-  if (!state.game || !read_int(argument_at(input, 4), nps)) return;
-  state.nps = int(std::clamp<long>(nps, -1, 1000000000));
-  state.game->max_nodes = 0;
-  if (state.time_per_move > 0 && state.nps > 0)
-    state.game->max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
-}
-
-void cmd_maxnodes(loop_state_t &state, const char *input) {
-  if (!state.game) return;
-  const char *text = argument_at(input, 9);
-  char *end = nullptr;
-  const unsigned long long nodes = strtoull(text, &end, 10);
-  if (end != text && *text != '-') state.game->max_nodes = uint32_t(std::min<unsigned long long>(nodes, UINT32_MAX));
-  else if (end == text) state.game->max_nodes = 0;
-}
-
-// "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds; decimals allowed.
-void cmd_level(loop_state_t &state, const char *input) {
-  if (!state.game) return;
-  const char *text = argument_at(input, 6);
-  char *end = nullptr;
-  const long moves = strtol(text, &end, 10);
-  if (end == text || moves < 0) return;
-  double minutes = 0, seconds = 0, increment = 0;
-  text = end;
-  if (!read_decimal(text, minutes) || minutes < 0) return;
-  strtod(text, &end);
-  text = end;
-  if (*text == ':') {
-    text++;
-    if (!read_decimal(text, seconds) || seconds < 0) return;
-    strtod(text, &end);
-    text = end;
-  }
-  if (!read_decimal(text, increment) || increment < 0) return;
-
-  game_t *game = state.game;
-  set_time_per_move(game, 5000);
-  game->movestotc = game->movestogo = 0;
-  game->time_inc[WHITE] = game->time_inc[BLACK] = 0;
-  int milliseconds = seconds_to_ms(minutes * 60 + seconds);
-  const int increment_ms = seconds_to_ms(increment);
-  if (milliseconds > 200 && increment_ms == 0) milliseconds -= 200;
-  game->movestotc = game->movestogo = int(std::min<long>(moves, 100000));
-  game->time_inc[WHITE] = game->time_inc[BLACK] = increment_ms;
-  game->time_left[WHITE] = game->time_left[BLACK] = milliseconds;
-  set_time_for_game(game);
-}
-
-void cmd_bench(loop_state_t &state, const char *input) {
-  long depth = DEFAULT_BENCH_DEPTH;
-  if (!read_int(argument_at(input, 6), depth) || depth < 1 || depth > MAX_ITERATIONS) depth = DEFAULT_BENCH_DEPTH;
-  const bench_result_t result = run_bench(int(depth));
-  // The bench builds games of every variant: put back the tables of the game in play.
-  end_game(state.new_variant_game());
-  const uint64_t nps = result.milliseconds ? result.nodes * 1000 / result.milliseconds : result.nodes;
-  log_xboard_output("bench %llu nodes %llu ms %llu nps\n", static_cast<unsigned long long>(result.nodes),
-                    static_cast<unsigned long long>(result.milliseconds), static_cast<unsigned long long>(nps));
-}
-
 void cmd_prompt_on(loop_state_t &, const char *) { prompt = true; }
+
 void cmd_prompt_off(loop_state_t &, const char *) { prompt = false; }
-
-void cmd_perft(loop_state_t &state, const char *input, bool divide) {
-  if (!state.game) return;
-  long depth = 0;
-  if (!read_int(argument_at(input, divide ? 7 : 6), depth) || depth < 1 || depth > MAX_PERFT_DEPTH) {
-    log_xboard_output("telluser usage: %s N, with N from 1 to %d\n", divide ? "divide" : "perft", MAX_PERFT_DEPTH);
-    return;
-  }
-  game_t *game = state.game;
-  const uint64_t start = get_timer();
-  uint64_t nodes = 0;
-  if (divide) {
-    static movelist_t list;
-    generate_moves(list, game->board, game->board.side_to_move);
-    for (int n = 0; n < list.num_moves; n++) {
-      const move_t move = list.move[n];
-      playmove(game, move);
-      if (move_is_legal_after(game, move)) {
-        const uint64_t count = perft(game, int(depth) - 1);
-        nodes += count;
-        log_xboard_output("%s %llu\n", move_coordinates(move, nullptr), static_cast<unsigned long long>(count));
-      }
-      takeback(game);
-    }
-  } else {
-    nodes = perft(game, int(depth));
-  }
-  const double seconds = double(get_timer() - start) / 1e6;
-  log_xboard_output("perft %ld %llu time %.3f nps %.0f\n", depth, static_cast<unsigned long long>(nodes), seconds,
-                    seconds > 0 ? double(nodes) / seconds : 0.0);
-}
-
-void cmd_perft_only(loop_state_t &state, const char *input) { cmd_perft(state, input, false); }
-void cmd_divide(loop_state_t &state, const char *input) { cmd_perft(state, input, true); }
-
-void cmd_board(loop_state_t &state, const char *) {
-  if (state.game) print_bitboards(state.game->board);
-}
-
-void cmd_moves(loop_state_t &state, const char *) {
-  if (state.game) {
-    printf("%d moves\n", state.movelist.num_moves);
-    for (int n = 0; n < state.movelist.num_moves; n++) printf("%s ", move_string(state.movelist.move[n], nullptr));
-  }
-  printf("\n");
-}
-
-void cmd_protover(loop_state_t &, const char *) {
-  log_xboard_output("feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 "
-                    "nps=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
-                    PROGRAM_NAME, VERSION_NUMBER, BUILD_LABEL, ARCH_LABEL);
-  log_xboard_output("feature variants=\"");
-  for (const char **name = standard_variants; *name; name++)
-    log_xboard_output("%s%s", name == standard_variants ? "" : ",", *name);
-  log_xboard_output("\"\n");
-  log_xboard_output("feature done=1\n");
-}
-
-// "memory N": N megabytes for the transposition table of this and every later game.
-void cmd_memory(loop_state_t &state, const char *input) {
-  const char *text = argument_at(input, 7);
-  char *end = nullptr;
-  const unsigned long long megabytes = strtoull(text, &end, 10);
-  if (end == text || *text == '-') return;
-  const uint64_t bytes = megabytes > UINT64_MAX / BYTES_PER_MEGABYTE ? UINT64_MAX : megabytes * BYTES_PER_MEGABYTE;
-  state.hash_size = bytes / BYTES_PER_ENTRY;
-  if (!state.game) return;
-  set_transposition_table_size(state.game, state.hash_size);
-  report_table_size(state.game, state.hash_size);
-}
-
-void cmd_analyze(loop_state_t &state, const char *) {
-  if (!state.game) return;
-  state.in_play = false;
-  set_xboard_output_function(log_xboard_output);
-  state.game->analysing = true;
-  pause_analysis = false;
-}
-
-// "readfen FILE", "readepd FILE": the position on the file's first line.
-void cmd_readfen(loop_state_t &state, const char *input) {
-  FILE *file = fopen(argument_at(input, 8), "r");
-  if (!file) return;
-  char line[FEN_LINE_SIZE];
-  const bool read = fgets(line, sizeof line, file) != nullptr;
-  fclose(file);
-  if (!read) return;
-  if (!state.game && !replace_game(state)) return;
-  setup_fen_position(state.game, line);
-}
 
 // The squares the piece on `from` can move to, as a board text: "R" where it captures,
 // "Y" where it moves, runs of other squares as numbers.
@@ -352,9 +227,146 @@ void cmd_lift(loop_state_t &state, const char *input) {
   }
 }
 
+void cmd_random(loop_state_t &, const char *) { sgenrand(uint32_t(time(nullptr))); }
+
 void cmd_easy(loop_state_t &, const char *) { may_ponder = false; }
+
 void cmd_hard(loop_state_t &, const char *) { may_ponder = true; }
+
+void cmd_nopost(loop_state_t &, const char *) { set_xboard_output_function(nullptr); }
+
+void cmd_post(loop_state_t &, const char *) { set_xboard_output_function(log_xboard_output); }
+
+void cmd_hint(loop_state_t &state, const char *) {
+  if (state.game && state.game->ponder_move)
+    log_xboard_output("Hint: %s\n", move_string(state.game->ponder_move, nullptr));
+}
+
 void cmd_ping(loop_state_t &, const char *input) { log_xboard_output("pong %s\n", argument_at(input, 5)); }
+
+// "time N": the engine's clock in centiseconds, less a safety margin.
+void cmd_time(loop_state_t &state, const char *input) {
+  double centiseconds = 0;
+  if (!state.game || !read_decimal(argument_at(input, 5), centiseconds)) return;
+  int milliseconds = seconds_to_ms(centiseconds / 100.0);
+  if (milliseconds > 200)
+    milliseconds -= 200;
+  else if (milliseconds > 100)
+    milliseconds -= 100;
+  state.game->time_left[WHITE] = state.game->time_left[BLACK] = milliseconds;
+  set_time_for_game(state.game);
+}
+
+void cmd_nps(loop_state_t &state, const char *input) {
+  long nps = 0;
+  if (!state.game || !read_int(argument_at(input, 4), nps)) return;
+  state.nps = int(std::clamp<long>(nps, -1, 1000000000));
+  state.game->max_nodes = 0;
+  if (state.time_per_move > 0 && state.nps > 0)
+    state.game->max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
+}
+
+void cmd_maxnodes(loop_state_t &state, const char *input) {
+  if (!state.game) return;
+  const char *text = argument_at(input, 9);
+  char *end = nullptr;
+  const unsigned long long nodes = strtoull(text, &end, 10);
+  if (end != text && *text != '-')
+    state.game->max_nodes = uint32_t(std::min<unsigned long long>(nodes, UINT32_MAX));
+  else if (end == text)
+    state.game->max_nodes = 0;
+}
+
+// "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds; decimals allowed.
+void cmd_level(loop_state_t &state, const char *input) {
+  if (!state.game) return;
+  const char *text = argument_at(input, 6);
+  char *end = nullptr;
+  const long moves = strtol(text, &end, 10);
+  if (end == text || moves < 0) return;
+  double minutes = 0, seconds = 0, increment = 0;
+  text = end;
+  if (!read_decimal(text, minutes) || minutes < 0) return;
+  strtod(text, &end);
+  text = end;
+  if (*text == ':') {
+    text++;
+    if (!read_decimal(text, seconds) || seconds < 0) return;
+    strtod(text, &end);
+    text = end;
+  }
+  if (!read_decimal(text, increment) || increment < 0) return;
+
+  game_t *game = state.game;
+  set_time_per_move(game, 5000);
+  game->movestotc = game->movestogo = 0;
+  game->time_inc[WHITE] = game->time_inc[BLACK] = 0;
+  int milliseconds = seconds_to_ms(minutes * 60 + seconds);
+  const int increment_ms = seconds_to_ms(increment);
+  if (milliseconds > 200 && increment_ms == 0) milliseconds -= 200;
+  game->movestotc = game->movestogo = int(std::min<long>(moves, 100000));
+  game->time_inc[WHITE] = game->time_inc[BLACK] = increment_ms;
+  game->time_left[WHITE] = game->time_left[BLACK] = milliseconds;
+  set_time_for_game(game);
+}
+
+void cmd_perft(loop_state_t &state, const char *input, bool divide) {
+  if (!state.game) return;
+  long depth = 0;
+  if (!read_int(argument_at(input, divide ? 7 : 6), depth) || depth < 1 || depth > MAX_PERFT_DEPTH) {
+    log_xboard_output("telluser usage: %s N, with N from 1 to %d\n", divide ? "divide" : "perft", MAX_PERFT_DEPTH);
+    return;
+  }
+  game_t *game = state.game;
+  const uint64_t start = get_timer();
+  uint64_t nodes = 0;
+  if (divide) {
+    static movelist_t list;
+    generate_moves(list, game->board, game->board.side_to_move);
+    for (int n = 0; n < list.num_moves; n++) {
+      const move_t move = list.move[n];
+      playmove(game, move);
+      if (move_is_legal_after(game, move)) {
+        const uint64_t count = perft(game, int(depth) - 1);
+        nodes += count;
+        log_xboard_output("%s %llu\n", move_coordinates(move, nullptr), static_cast<unsigned long long>(count));
+      }
+      takeback(game);
+    }
+  } else {
+    nodes = perft(game, int(depth));
+  }
+  const double seconds = double(get_timer() - start) / 1e6;
+  log_xboard_output("perft %ld %llu time %.3f nps %.0f\n", depth, static_cast<unsigned long long>(nodes), seconds,
+                    seconds > 0 ? double(nodes) / seconds : 0.0);
+}
+
+void cmd_perft_only(loop_state_t &state, const char *input) { cmd_perft(state, input, false); }
+
+void cmd_divide(loop_state_t &state, const char *input) { cmd_perft(state, input, true); }
+
+void cmd_bench(loop_state_t &state, const char *input) {
+  long depth = DEFAULT_BENCH_DEPTH;
+  if (!read_int(argument_at(input, 6), depth) || depth < 1 || depth > MAX_ITERATIONS) depth = DEFAULT_BENCH_DEPTH;
+  const bench_result_t result = run_bench(int(depth));
+  // The bench builds games of every variant: put back the tables of the game in play.
+  end_game(state.new_variant_game());
+  const uint64_t nps = result.milliseconds ? result.nodes * 1000 / result.milliseconds : result.nodes;
+  log_xboard_output("bench %llu nodes %llu ms %llu nps\n", static_cast<unsigned long long>(result.nodes),
+                    static_cast<unsigned long long>(result.milliseconds), static_cast<unsigned long long>(nps));
+}
+
+void cmd_board(loop_state_t &state, const char *) {
+  if (state.game) print_bitboards(state.game->board);
+}
+
+void cmd_moves(loop_state_t &state, const char *) {
+  if (state.game) {
+    printf("%d moves\n", state.movelist.num_moves);
+    for (int n = 0; n < state.movelist.num_moves; n++) printf("%s ", move_string(state.movelist.move[n], nullptr));
+  }
+  printf("\n");
+}
 
 bool word_matches(match_kind kind, const char *word, const char *input) {
   if (!word) return false;
@@ -431,7 +443,6 @@ bool replace_game(loop_state_t &state) {
   start_new_game(state.game);
   return true;
 }
-
 
 void report_table_size(const game_t *game, uint64_t requested) {
   const uint64_t wanted = requested == 0 ? 1 : std::bit_floor(requested);

@@ -59,17 +59,28 @@ bool interrupt_ponder(game_t *) { return keyboard_input_waiting(); }
 bool keyboard_input_on_move(game_t *game) {
   // With the input gone and no clock to end it, a search would never stop: stop it.
   if (!read_waiting_line()) return input_closed && !game->check_clock;
-  if (contains("random")) sgenrand(uint32_t(time(nullptr)));
-  else if (contains("easy")) may_ponder = false;
-  else if (contains("hard")) may_ponder = true;
-  else if (contains("nopost")) set_xboard_output_function(nullptr);
-  else if (contains("post")) set_xboard_output_function(log_xboard_output);
-  else if (ponder_input[0] == '?') return true;
-  else if (contains("otim")) return false;
-  else if (contains("ping")) log_xboard_output("pong %s\n", strlen(ponder_input) >= 5 ? ponder_input + 5 : "");
-  else if (contains("result") || contains("time")) return false;
-  else if (contains("pause")) return !pause_search(game);
-  else if (strcmp(ponder_input, "quit") == 0) quit_now(game);
+  if (contains("random"))
+    sgenrand(uint32_t(time(nullptr)));
+  else if (contains("easy"))
+    may_ponder = false;
+  else if (contains("hard"))
+    may_ponder = true;
+  else if (contains("nopost"))
+    set_xboard_output_function(nullptr);
+  else if (contains("post"))
+    set_xboard_output_function(log_xboard_output);
+  else if (ponder_input[0] == '?')
+    return true;
+  else if (contains("otim"))
+    return false;
+  else if (contains("ping"))
+    log_xboard_output("pong %s\n", strlen(ponder_input) >= 5 ? ponder_input + 5 : "");
+  else if (contains("result") || contains("time"))
+    return false;
+  else if (contains("pause"))
+    return !pause_search(game);
+  else if (strcmp(ponder_input, "quit") == 0)
+    quit_now(game);
   return false;
 }
 

@@ -32,13 +32,48 @@ void expect_clean_exit(const process_result_t &r, const std::string &what) {
 // Lines that carry nothing a game could use: after them the game is as before.
 std::vector<std::string> harmless_lines() {
   std::vector<std::string> lines = {
-      "sd -5",         "sd 99999",   "sd x",         "st -1",      "st abc",       "level x y z",
-      "level 40",      "level -3 -2 -1", "time -100", "time abc",   "otim -5",      "memory 999999",
-      "memory -1",     "memory abc", "nps abc",      "nps -7",     "maxnodes -1",  "maxnodes x",
-      "undo",          "remove",     "e2e5",         "z9z9",       "e7e8k",        "O-O-O-O",
-      "N@",            "@@@@",       "?",            "hint",       "lift",         "lift z9",
-      "put",           "ping",       "accepted x",   "rejected y", "result 1-0",   "computer",
-      "easy",          "random",     "prompt on",    "prompt off", "",             "          ",
+      "sd -5",
+      "sd 99999",
+      "sd x",
+      "st -1",
+      "st abc",
+      "level x y z",
+      "level 40",
+      "level -3 -2 -1",
+      "time -100",
+      "time abc",
+      "otim -5",
+      "memory 999999",
+      "memory -1",
+      "memory abc",
+      "nps abc",
+      "nps -7",
+      "maxnodes -1",
+      "maxnodes x",
+      "undo",
+      "remove",
+      "e2e5",
+      "z9z9",
+      "e7e8k",
+      "O-O-O-O",
+      "N@",
+      "@@@@",
+      "?",
+      "hint",
+      "lift",
+      "lift z9",
+      "put",
+      "ping",
+      "accepted x",
+      "rejected y",
+      "result 1-0",
+      "computer",
+      "easy",
+      "random",
+      "prompt on",
+      "prompt off",
+      "",
+      "          ",
   };
   lines.push_back(std::string(65600, 'x'));
   lines.push_back(std::string("\x01\x02\xff\xfe\x80 binary \x7f\x1b[2J", 19));
@@ -198,8 +233,8 @@ TEST(Endurance, LargestTableStillSearches) {
 // (or none), says so, and keeps playing.
 TEST(Endurance, TableThatCannotBeAllocated) {
   const std::string binary = TOLVAREN_BINARY;
-  const std::string command = "ulimit -v 300000; printf 'xboard\\nnew\\nmemory 2048\\nst 0.1\\ne2e4\\n' | '" +
-                              binary + "' > /tmp/tolvaren-ulimit.out 2>&1";
+  const std::string command = "ulimit -v 300000; printf 'xboard\\nnew\\nmemory 2048\\nst 0.1\\ne2e4\\n' | '" + binary +
+                              "' > /tmp/tolvaren-ulimit.out 2>&1";
   ASSERT_EQ(std::system(command.c_str()), 0);
   process_result_t r;
   r.out = [] {

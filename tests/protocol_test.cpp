@@ -37,15 +37,15 @@ TEST(Protocol, Dialogues) {
       {"variants", "variants\n", "normal\nspartan\nseirawan\nberolina\n"},
       {"ping", "ping 7\nping\n", "pong 7\npong \n"},
       {"moves without a game", "moves\n", "\n"},
-      {"idle commands without a game", "undo\nremove\ngo\nst 5\ntime 100\nnps 5\nmaxnodes 5\nlevel 40 5 0\nboard\n", ""},
+      {"idle commands without a game", "undo\nremove\ngo\nst 5\ntime 100\nnps 5\nmaxnodes 5\nlevel 40 5 0\nboard\n",
+       ""},
       {"lift", "new\nlift e2\n", "highlight 8/8/8/8/4Y3/4Y3/8/8\n"},
       {"lift marks captures", "new\nsetboard 4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1\nlift e4\n",
        "highlight 8/8/8/3RY3/8/8/8/8\n"},
       {"lift of an empty square", "new\nlift e4\n", "highlight 8/8/8/8/8/8/8/8\n"},
       {"hint without a ponder move", "new\nhint\n", ""},
       {"question mark while idle", "new\n?\n", ""},
-      {"undo and remove at the start", "new\nforce\nundo\nremove\nundo\nmoves\n",
-       "20 moves\n" /* the list follows */},
+      {"undo and remove at the start", "new\nforce\nundo\nremove\nundo\nmoves\n", "20 moves\n" /* the list follows */},
       {"illegal move", "new\nforce\ne2e5\n", "Illegal move: e2e5\n"},
       {"readfen of a missing file", "new\nreadfen /nonexistent/file.fen\nmoves\n", "20 moves\n"},
   };
@@ -147,8 +147,8 @@ TEST_F(CommandState, VariantMidGameKeepsModeAndColour) {
 }
 
 TEST_F(CommandState, RowsThatNeedAGameDoNothingWithout) {
-  const char *lines[] = {"undo",  "remove", "go",    "st 5",  "st inf",   "time 100", "nps 5", "maxnodes 5",
-                         "level 40 5 0", "board", "eval", "hint", "analyze", "lift e2", "sd 5"};
+  const char *lines[] = {"undo",         "remove", "go",   "st 5", "st inf",  "time 100", "nps 5", "maxnodes 5",
+                         "level 40 5 0", "board",  "eval", "hint", "analyze", "lift e2",  "sd 5"};
   for (const char *line : lines) run(line);
   EXPECT_EQ(state.game, nullptr);
 }
@@ -349,8 +349,7 @@ TEST(EngineLive, UndoInPlayModeLetsTheEngineThinkAgain) {
 
 TEST(EngineLive, NodeRateWithoutFixedTimeWarnsBeforeEveryMove) {
   const process_result_t r = run_engine("xboard\nnew\nnps 2000\ne2e4\n");
-  const std::string warning =
-      "telluser Warning: specifying NPS without fixed time per move is not implemented\n";
+  const std::string warning = "telluser Warning: specifying NPS without fixed time per move is not implemented\n";
   const size_t at = r.out.find(warning);
   ASSERT_NE(at, std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nmove ", at), std::string::npos) << r.out;

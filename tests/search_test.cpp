@@ -1,5 +1,7 @@
 // The search, the clock, the time commands and the engine's moves.
 
+#include "search.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -10,7 +12,6 @@
 
 #include "evaluate.h"
 #include "movegen.h"
-#include "search.h"
 #include "support.h"
 
 namespace {

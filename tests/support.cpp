@@ -144,7 +144,8 @@ bool engine_process_t::wait_for(const std::string &text, int timeout_ms, size_t 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     if (output.size() >= from && output.find(text, from) != std::string::npos) return true;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) return false;
     if (!read_some(int(left.count())) && from_engine_ < 0) return output.find(text, from) != std::string::npos;
   }

@@ -1,9 +1,10 @@
 // The static evaluation, built from White's point of view and negated for Black.
 
+#include "evaluate.h"
+
 #include <algorithm>
 #include <cstdlib>
 
-#include "evaluate.h"
 #include "movegen.h"
 
 namespace {
@@ -103,8 +104,10 @@ void drawish_material(const board_t &board, eval_state_t &e) {
     const int first = bitscan(black), second = bitscan(black & (black - 1));
     if (king_distance(first, second) == 1) {
       e.mat = 0;
-      if (e.num_pieces[WHITE] == 2) e.can_win[WHITE] = false;
-      else if (e.num_pieces[WHITE] == 3) e.can_win[WHITE] = (board.bbp[ROOK] | board.bbp[QUEEN]) != 0;
+      if (e.num_pieces[WHITE] == 2)
+        e.can_win[WHITE] = false;
+      else if (e.num_pieces[WHITE] == 3)
+        e.can_win[WHITE] = (board.bbp[ROOK] | board.bbp[QUEEN]) != 0;
     }
   }
   if (e.piece_types[WHITE] == 2 && w[ROOK] >= 1 && e.piece_types[BLACK] == 2) {
@@ -225,9 +228,7 @@ void collect_attacks(const board_t &board, attack_t &a) {
     }
 }
 
-int king_distance(int a, int b) {
-  return std::max(abs(get_file(a) - get_file(b)), abs(get_rank(a) - get_rank(b)));
-}
+int king_distance(int a, int b) { return std::max(abs(get_file(a) - get_file(b)), abs(get_rank(a) - get_rank(b))); }
 
 int16_t evaluate_king_safety(const board_t &board, int king_square, sides side, const attack_t &a) {
   const sides enemy = next_side[side];

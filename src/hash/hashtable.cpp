@@ -1,9 +1,9 @@
 // The transposition table: overlapping buckets of three slots, stamped with the
 // generation of the search that last used them.
 
-#include <cstdlib>
-
 #include "hashtable.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -19,7 +19,8 @@ hash_table_t *create_hash_table(uint32_t nelem) {
   if (nelem == 0) return nullptr;
   auto *table = static_cast<hash_table_t *>(calloc(1, sizeof(hash_table_t)));
   if (!table) return nullptr;
-  table->data = static_cast<hash_table_entry_t *>(calloc(size_t(nelem) + HASH_BUCKET_SLOTS, sizeof(hash_table_entry_t)));
+  table->data =
+      static_cast<hash_table_entry_t *>(calloc(size_t(nelem) + HASH_BUCKET_SLOTS, sizeof(hash_table_entry_t)));
   if (!table->data) {
     free(table);
     return nullptr;

@@ -21,7 +21,9 @@ bitboard_t get_general_attacks(int where, bitboard_t occ) { return get_rook_atta
 bitboard_t get_warlord_attacks(int where, bitboard_t occ) {
   return get_bishop_attacks(where, occ) | knight_attack[where];
 }
-bitboard_t get_marshal_attacks(int where, bitboard_t occ) { return get_rook_attacks(where, occ) | knight_attack[where]; }
+bitboard_t get_marshal_attacks(int where, bitboard_t occ) {
+  return get_rook_attacks(where, occ) | knight_attack[where];
+}
 
 inline bitboard_t pieces_of_types(const board_t &board, uint16_t types) {
   bitboard_t bb = 0;
@@ -75,9 +77,9 @@ bool player_in_check_occ(const board_t &board, sides side, bitboard_t occ) {
 }  // namespace
 
 const attack_function_t atk[NUM_PIECE_TYPES] = {
-    get_wpawn_attacks,    get_knight_attacks,     get_bishop_attacks_fn, get_rook_attacks_fn, get_queen_attacks,
-    get_king_attacks,     get_bhoplite_attacks,   get_lieutenant_attacks, get_captain_attacks, get_general_attacks,
-    get_warlord_attacks,  get_king_attacks,       get_marshal_attacks};
+    get_wpawn_attacks,   get_knight_attacks,   get_bishop_attacks_fn,  get_rook_attacks_fn, get_queen_attacks,
+    get_king_attacks,    get_bhoplite_attacks, get_lieutenant_attacks, get_captain_attacks, get_general_attacks,
+    get_warlord_attacks, get_king_attacks,     get_marshal_attacks};
 
 bitboard_t royal_pieces(const board_t &board, sides side) {
   return (board.bbp[KING] | board.bbp[SKING]) & board.bbc[side];

@@ -127,7 +127,8 @@ void generate_evasion_moves(movelist_t &movelist, const board_t &board, sides si
   movelist.num_moves = movelist.cur_move = 0;
   const bitboard_t royals = royal_pieces(board, side_to_move);
   evasion_state_t state;
-  for (bitboard_t bb = royals; bb; bb &= bb - 1) evade_for_royal(movelist, board, bitscan(bb), royals, side_to_move, state);
+  for (bitboard_t bb = royals; bb; bb &= bb - 1)
+    evade_for_royal(movelist, board, bitscan(bb), royals, side_to_move, state);
 
   if (state.block)
     generate_moves_mask(movelist, board, ~royals & ~(state.pinned_all & board.bbc[side_to_move]), state.block,

@@ -74,12 +74,18 @@ const char *read_castling(board_t &board, const char *p) {
   board.init &= ~board.bbp[KING];
   for (; *p && !is_blank(*p); p++) {
     const char c = *p;
-    if (c == 'K') field.short_named[WHITE] = true;
-    else if (c == 'Q') field.long_named[WHITE] = true;
-    else if (c == 'k') field.short_named[BLACK] = true;
-    else if (c == 'q') field.long_named[BLACK] = true;
-    else if (c >= 'A' && c <= 'H') field.file_letters[WHITE] |= square_bitboards[c - 'A'];
-    else if (c >= 'a' && c <= 'h') field.file_letters[BLACK] |= square_bitboards[56 + c - 'a'];
+    if (c == 'K')
+      field.short_named[WHITE] = true;
+    else if (c == 'Q')
+      field.long_named[WHITE] = true;
+    else if (c == 'k')
+      field.short_named[BLACK] = true;
+    else if (c == 'q')
+      field.long_named[BLACK] = true;
+    else if (c >= 'A' && c <= 'H')
+      field.file_letters[WHITE] |= square_bitboards[c - 'A'];
+    else if (c >= 'a' && c <= 'h')
+      field.file_letters[BLACK] |= square_bitboards[56 + c - 'a'];
   }
   if (*p) p++;
 
@@ -140,7 +146,8 @@ const char *read_en_passant(board_t &board, const char *p) {
 }
 
 void read_fifty_counter(game_t *game, const char *p) {
-  if (!isdigit(static_cast<unsigned char>(*p)) && !((*p == '-' || *p == '+') && isdigit(static_cast<unsigned char>(p[1]))))
+  if (!isdigit(static_cast<unsigned char>(*p)) &&
+      !((*p == '-' || *p == '+') && isdigit(static_cast<unsigned char>(p[1]))))
     return;
   const long value = strtol(p, nullptr, 10);
   const int8_t counter = int8_t(std::clamp<long>(value, 0, FIFTY_COUNTER_MAX));

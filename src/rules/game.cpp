@@ -2,13 +2,14 @@
 
 #include "game.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <unistd.h>
-#include <algorithm>
 
 #include "tolvaren.h"
 

@@ -31,7 +31,8 @@ inline bitboard_t pieces_of_types(const board_t &board, uint16_t types) {
 
 void add_quiet_moves(generation_t &g, int piece, int from, bitboard_t targets) {
   const move_t flags = is_pawn_type(piece) ? MOVE_IRREVERSIBLE : 0;
-  for (; targets; targets &= targets - 1) add_move(g.list, encode_normal_move(piece, g.side, from, bitscan(targets)) | flags);
+  for (; targets; targets &= targets - 1)
+    add_move(g.list, encode_normal_move(piece, g.side, from, bitscan(targets)) | flags);
 }
 
 void add_captures(generation_t &g, int piece, int from, bitboard_t targets) {
@@ -94,7 +95,8 @@ void add_pawn_moves(generation_t &g, bitboard_t pawns, const bitboard_t *step, c
 
     if (captures & ep) {
       const int victim_square = board.ep_capture;
-      add_move(g.list, encode_en_passant_move(piece, g.side, from, board.piece[victim_square], victim_square, board.ep));
+      add_move(g.list,
+               encode_en_passant_move(piece, g.side, from, board.piece[victim_square], victim_square, board.ep));
       captures &= ~ep;
     }
     for (; pushes; pushes &= pushes - 1) {
@@ -144,12 +146,11 @@ void generate_moves_mask(movelist_t &movelist, const board_t &board, bitboard_t 
   const bitboard_t occ = board.occ;
   uint16_t promotions = allowed_promotion_pieces & promotion_options[side_to_move];
   if (more_than_one_bit(board.bbp[SKING])) promotions &= uint16_t(~(1 << SKING));
-  generation_t g{movelist, board, side_to_move, ~occ & to_mask, board.bbc[next_side[side_to_move]] & to_mask,
+  generation_t g{movelist,  board, side_to_move, ~occ & to_mask, board.bbc[next_side[side_to_move]] & to_mask,
                  promotions};
 
   add_piece_moves(g, from & pieces_of_types(board, ROOK_MOVERS), [occ](int s) { return get_rook_attacks(s, occ); });
-  add_piece_moves(g, from & pieces_of_types(board, BISHOP_MOVERS),
-                  [occ](int s) { return get_bishop_attacks(s, occ); });
+  add_piece_moves(g, from & pieces_of_types(board, BISHOP_MOVERS), [occ](int s) { return get_bishop_attacks(s, occ); });
   add_piece_moves(g, from & pieces_of_types(board, KNIGHT_MOVERS), [](int s) { return knight_attack[s]; });
   add_piece_moves(g, from & board.bbp[GENERAL], [](int s) { return ferz_attack[s]; });
   for (bitboard_t lieutenants = from & board.bbp[LIEUTENANT]; lieutenants; lieutenants &= lieutenants - 1) {

@@ -69,7 +69,9 @@ void playmove(game_t *game, move_t move) {
   game->in_check[n + 1] = check;
 
   const int8_t previous = game->fifty_counter[n];
-  const int8_t counter = is_irreversible_move(move) ? 0 : previous < FIFTY_COUNTER_MAX ? int8_t(previous + 1) : previous;
+  const int8_t counter = is_irreversible_move(move)     ? 0
+                         : previous < FIFTY_COUNTER_MAX ? int8_t(previous + 1)
+                                                        : previous;
   game->fifty_counter[n + 1] = counter;
   board.fifty_counter = counter;
 

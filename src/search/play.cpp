@@ -91,8 +91,8 @@ void print_closing(const game_t *game, const root_t &root) {
   game->output_iteration(
       "%llu nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%llu moves searched\n",
       static_cast<unsigned long long>(positions_evaluated), positions_in_hashtable,
-      100.0 * positions_in_hashtable / visited, visited * 1000000.0 / double(now - game->start_time),
-      branches_pruned, static_cast<unsigned long long>(moves_searched));
+      100.0 * positions_in_hashtable / visited, visited * 1000000.0 / double(now - game->start_time), branches_pruned,
+      static_cast<unsigned long long>(moves_searched));
 }
 
 // Keeps the root line only as far as every move is a legal move of its position: a
@@ -167,8 +167,7 @@ void quick_scores(game_t *game, root_t &root) {
 
 // Searches one root move, widening the window on a fail low of the first move and on
 // any fail high. False when the search was aborted.
-bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_check, int &alpha, int &beta,
-                      int &score) {
+bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_check, int &alpha, int &beta, int &score) {
   const move_t move = root.movelist.move[root.perm[n]];
   int r = 0;
   if (!is_capture_move(move) && !is_promotion_move(move) && !in_check && !root.checking[root.perm[n]])
@@ -309,8 +308,7 @@ bool computer_play(game_t *game, int max_depth) {
 
   const move_t chosen = root.movelist.move[root.best_move];
   if (!game->analysing) playmove(game, chosen);
-  if (!game->pondering && game->length_of_variation[0] > 1 &&
-      game->principle_variation[0][0] == chosen)
+  if (!game->pondering && game->length_of_variation[0] > 1 && game->principle_variation[0][0] == chosen)
     game->ponder_move = game->principle_variation[1][0];
   return true;
 }

@@ -1,11 +1,12 @@
 // The principal alpha-beta search, the quiescence search, the limit check, the
 // principal-variation table and repetition counting.
 
+#include "search.h"
+
 #include <algorithm>
 
 #include "evaluate.h"
 #include "movegen.h"
-#include "search.h"
 #include "tolvaren.h"
 
 uint32_t positions_evaluated;
