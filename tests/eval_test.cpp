@@ -22,13 +22,11 @@ int eval_fen(variant v, const char *fen) {
   return score;
 }
 
-int square_of(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
-
 // The move of the list from `from` to `to` (the first one listed).
 move_t find_move(game_t *game, const char *from, const char *to) {
   movelist_t list;
   generate_moves(list, game->board, game->board.side_to_move);
-  const int n = validate_move(&list, square_of(from), square_of(to));
+  const int n = validate_move(&list, sq(from), sq(to));
   return n >= 0 ? list.move[n] : 0;
 }
 
@@ -139,33 +137,33 @@ TEST(EvaluationTables, AsTheArmiesMakeThem) {
   end_game(make_game(variant::standard));  // installs the orthodox tables
   const int weights[NUM_PIECE_TYPES] = {1, 8, 8, 12, 24, 8, 1, 12, 16, 20, 20, 8, 20};
   for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
-  EXPECT_EQ(piece_table[PAWN][square_of("a2")], 2 - 30);
-  EXPECT_EQ(piece_table[KNIGHT][square_of("e4")], 12);
-  EXPECT_EQ(piece_table[ROOK][square_of("a7")], 7);
-  EXPECT_EQ(piece_table[HOPLITE][square_of("h2")], 2 - 30);
+  EXPECT_EQ(piece_table[PAWN][sq("a2")], 2 - 30);
+  EXPECT_EQ(piece_table[KNIGHT][sq("e4")], 12);
+  EXPECT_EQ(piece_table[ROOK][sq("a7")], 7);
+  EXPECT_EQ(piece_table[HOPLITE][sq("h2")], 2 - 30);
   for (int s = 0; s < 64; s++) EXPECT_EQ(piece_table[KING][s], 0);
-  EXPECT_EQ(psq_map[BLACK][square_of("e5")], square_of("e4"));
-  EXPECT_EQ(lone_king_table[square_of("a1")], 84);
-  EXPECT_EQ(lone_king_table[square_of("h8")], 84);
-  EXPECT_EQ(lone_king_table[square_of("e5")], 12);
+  EXPECT_EQ(psq_map[BLACK][sq("e5")], sq("e4"));
+  EXPECT_EQ(lone_king_table[sq("a1")], 84);
+  EXPECT_EQ(lone_king_table[sq("h8")], 84);
+  EXPECT_EQ(lone_king_table[sq("e5")], 12);
 
   end_game(make_game(variant::spartan));  // hoplites are rewarded for advancing, with no rook-file penalty
-  EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][square_of("e5")]], 18);
-  EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][square_of("a5")]], 18);
+  EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][sq("e5")]], 18);
+  EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][sq("a5")]], 18);
   for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
 
   end_game(make_game(variant::berolina));
-  EXPECT_EQ(piece_table[HOPLITE][square_of("a4")], 18);
-  EXPECT_EQ(piece_table[PAWN][square_of("a4")], 6 - 30);
+  EXPECT_EQ(piece_table[HOPLITE][sq("a4")], 18);
+  EXPECT_EQ(piece_table[PAWN][sq("a4")], 6 - 30);
 }
 
 TEST(KingSafety, UnattackedKingBehindThreePawnsHasIndexZero) {
   game_t *game = make_game(variant::standard, "4k3/8/8/8/8/8/3PPP2/4K3 w - - 0 1");
   attack_t a;
   collect_attacks(game->board, a);
-  EXPECT_EQ(evaluate_king_safety(game->board, square_of("e1"), WHITE, a), -2);
+  EXPECT_EQ(evaluate_king_safety(game->board, sq("e1"), WHITE, a), -2);
   // The same king two ranks up, with nothing in front, is worse off.
-  EXPECT_LT(evaluate_king_safety(game->board, square_of("e3"), WHITE, a), -2);
+  EXPECT_LT(evaluate_king_safety(game->board, sq("e3"), WHITE, a), -2);
   end_game(game);
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-int sq(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
-
 // The generated move of the side to move whose coordinate text is `text`, or 0.
 move_t find_move(game_t *game, const std::string &text) {
   movelist_t list;

@@ -11,8 +11,6 @@
 
 namespace {
 
-int sq(const std::string &name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
-
 // The letter of the piece on a square in the variant's FEN letters, or '.' when empty.
 char letter_on(const board_t &board, int square) {
   const bitboard_t bb = square_bitboards[square];
@@ -57,7 +55,7 @@ TEST_P(InputMove, PlaysTheNamedMoveOrRefuses) {
   }
   std::istringstream expected(c.after);
   std::string token;
-  while (expected >> token) EXPECT_EQ(letter_on(game->board, sq(token)), token[3]) << "on " << token.substr(0, 2);
+  while (expected >> token) EXPECT_EQ(letter_on(game->board, sq_of(token)), token[3]) << "on " << token.substr(0, 2);
 
   if (c.diagnostic) {
     const std::string prefix = "# Legal moves: ";

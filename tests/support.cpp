@@ -37,6 +37,34 @@ game_t *make_game(variant v, const char *fen) {
   return game;
 }
 
+int sq(const char *name) { return (name[0] - 'a') + 8 * (name[1] - '1'); }
+
+bitboard_t squares(const std::string &text) {
+  bitboard_t set = 0;
+  for (size_t p = 0; p + 1 < text.size();) {
+    if (text[p] == ' ') {
+      p++;
+      continue;
+    }
+    const int first = sq(&text[p]);
+    int last = first;
+    p += 2;
+    if (p < text.size() && text[p] == '-') {
+      last = sq(&text[p + 1]);
+      p += 3;
+    }
+    for (int r = get_rank(first); r <= get_rank(last); r++)
+      for (int f = get_file(first); f <= get_file(last); f++) set |= square_bitboards[pack_rank_file(r, f)];
+  }
+  return set;
+}
+
+std::string names(bitboard_t set) {
+  std::string text;
+  for (; set; set &= set - 1) text += std::string(text.empty() ? "" : " ") + square_names[bitscan(set)];
+  return text;
+}
+
 std::string move_texts(const movelist_t &list) {
   std::string text;
   for (int n = 0; n < list.num_moves; n++) {

@@ -16,6 +16,13 @@ enum class variant { standard, spartan, seirawan, berolina };
 // optionally set up from a FEN text. Release it with end_game.
 game_t *make_game(variant v, const char *fen = nullptr);
 
+// Squares by name ("e4"), sets written as names and rectangles ("a1 c3", "b2-f6"), and
+// sets written back as names.
+int sq(const char *name);
+inline int sq_of(const std::string &name) { return sq(name.c_str()); }
+bitboard_t squares(const std::string &text);
+std::string names(bitboard_t set);
+
 // The coordinate texts (e2e4, g1f3h, ...) of the generated moves, in list order.
 std::string move_texts(const movelist_t &list);
 
