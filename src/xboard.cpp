@@ -38,6 +38,13 @@ void announce_result(const game_t *game) {
     log_xboard_output("1/2-1/2 {Stalemate}\n");
 }
 
+// Whether the tail would ponder: play mode, the opponent to move, a move to ponder on.
+// Only then does the loop go on without waiting for a line.
+bool ponder_pending(const loop_state_t &state) {
+  const game_t *game = state.game;
+  return may_ponder && game && game->ponder_move && state.in_play && game->board.side_to_move != state.my_colour;
+}
+
 void engine_turn(loop_state_t &state) {
   game_t *game = state.game;
   if (state.nps >= 0 && state.time_per_move == 0) {
@@ -194,7 +201,7 @@ int command_loop() {
     if (prompt) write_prompt(state);
     // While a ponder move is known the loop only reads a line that is already there,
     // and otherwise goes on to ponder.
-    const bool ponder_pass = may_ponder && state.game && state.game->ponder_move && !keyboard_input_waiting();
+    const bool ponder_pass = ponder_pending(state) && !keyboard_input_waiting();
     if (!ponder_pass && !fgets(buffer, sizeof buffer, stdin)) break;
     chomp(buffer);
     char *input = buffer;

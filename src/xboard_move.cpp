@@ -9,8 +9,12 @@
 
 namespace {
 
-// A square computed from a file letter and a rank digit; off-board values match no move.
-int text_square(const char *p) { return (p[0] - 'a') + 8 * (p[1] - '1'); }
+// A square from a file letter and a rank digit, or -1 (which matches no move) when the
+// text names no square of the board: "i1" must not turn into a2.
+int text_square(const char *p) {
+  if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
+  return (p[0] - 'a') + 8 * (p[1] - '1');
+}
 
 int symbol_type(char letter) {
   if (letter == ' ' || letter == '\0') return -1;

@@ -167,4 +167,18 @@ TEST(InputMove, GatingTakesThePieceFromTheHand) {
   end_game(game);
 }
 
+// Square names off the board name no square: "i1" is not a2 by another route.
+TEST(InputMove, OffBoardSquareNamesMatchNothing) {
+  game_t *game = make_game(variant::standard);
+  const uint64_t key = game->board.hash;
+  for (const char *text : {"i1i3", "a0a2", "a9a7", "i2i4", "h9h7", "`2`4", "N@i3", "e2e9", "e7e8z"}) {
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(input_move(game, text)) << text;
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(game->board.hash, key) << text;
+    EXPECT_EQ(game->moves_played, 0u) << text;
+  }
+  end_game(game);
+}
+
 }  // namespace

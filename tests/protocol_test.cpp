@@ -334,6 +334,27 @@ TEST(EngineLive, PonderingKeepsThePositionAndTheHint) {
   EXPECT_EQ(check.out.find("Illegal move"), std::string::npos) << first << " " << second;
 }
 
+// With a ponder move known but nothing to ponder (force mode), the engine waits for input
+// instead of going round its loop.
+TEST(EngineLive, IdleInForceModeWithAPonderMove) {
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("new");
+  engine.send("hard");
+  engine.send("sd 4");
+  engine.send("e2e4");
+  ASSERT_TRUE(engine.wait_for("\nmove ", 20000)) << engine.output;
+  engine.send("force");
+  engine.wait_for("never", 200);
+  const double before = engine.cpu_seconds();
+  engine.wait_for("never", 1000);
+  EXPECT_LT(engine.cpu_seconds() - before, 0.3);
+  const size_t from = engine.output.size();
+  engine.send("moves");
+  EXPECT_TRUE(engine.wait_for(" moves\n", 5000, from));
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
 TEST(EngineLive, UndoInPlayModeLetsTheEngineThinkAgain) {
   engine_process_t engine;
   engine.send("xboard");

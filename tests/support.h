@@ -50,6 +50,8 @@ class engine_process_t {
   // Closes the engine's input and waits for it to exit; its status, or -1 on timeout.
   int finish(int timeout_ms);
   bool running() const { return pid_ > 0; }
+  // Processor time the engine has used so far, in seconds.
+  double cpu_seconds() const;
 
   std::string output;  // everything the engine wrote so far
 

@@ -1,0 +1,387 @@
+#!/usr/bin/env bash
+# Plays Tolvaren against Fairy-Max in the real XBoard, one game of each variant we play, on a
+# virtual X server (Xvfb), and checks how every game ended.
+#
+# A game passes when it ended by the rules: checkmate, stalemate, the fifty-move rule, repetition
+# or insufficient material, whether XBoard adjudicated it or an engine claimed it (XBoard verifies
+# claims).  A resignation or an agreed draw passes too.  It fails when our engine lost on time,
+# made an illegal move, made a false claim, crashed, printed an error, or when the game never
+# finished.  The same faults by Fairy-Max are printed as warnings but do not fail the test: we are
+# testing our engine, not the opponent.
+#
+# On the way one screenshot of the Spartan game is taken (xwd, converted and cropped to the XBoard
+# window by ImageMagick).
+#
+# Usage:
+#   tests/xboard/xboard-match.sh ENGINE [OUTPUT_DIR [SCREENSHOT.png]]
+#   tests/xboard/xboard-match.sh --check GAME.pgn white|black      judge a saved game only
+#
+# OUTPUT_DIR receives for each variant V: V.pgn (the game as XBoard saved it), V.debug (XBoard's
+# debug log with all the protocol traffic), V.log (XBoard's own output, where the engines' standard
+# error also ends up) and V.status (our engine's exit status).  Without OUTPUT_DIR they go to a
+# new folder /tmp/xboard-match-games.XXXXXX, which is kept.
+#
+# Environment (all optional):
+#   XBOARD_MATCH_GAMES       games as VARIANT:COLOUR-OF-OUR-ENGINE
+#                            (default "normal:white spartan:black seirawan:white berolina:black")
+#   XBOARD_MATCH_TC          base time, minutes[:seconds] (default 0:20)
+#   XBOARD_MATCH_INC         increment in seconds (default 0.2)
+#   XBOARD_MATCH_TIMEOUT     seconds one game may take before XBoard is killed (default 300)
+#   XBOARD_MATCH_SCREENSHOT  where to save the screenshot (default OUTPUT_DIR/spartan-xboard.png)
+#   XBOARD_MATCH_SHOT_AT     seconds into the Spartan game when it is taken (default 15)
+#
+# Exit status: 0 every game passed, 1 a game failed, 2 bad usage, 77 a prerequisite is missing.
+#
+# Things about XBoard 4.9 worth knowing here:
+# - Boolean options are switched off with an x prefix (-xncp, -xponder); "-ncp false" would be
+#   taken for a file name.
+# - -autoflag is needed for XBoard to end a game on time; without it an engine that stops
+#   answering hangs the match until our timeout.
+# - XBoard knows the Berolina pawn only from the "piece" command of the first engine, which
+#   Fairy-Max sends and we do not.  With our engine first, XBoard judges pawn moves by the
+#   orthodox rules and forfeits our legal diagonal pawn moves, so in Berolina Fairy-Max must be
+#   the first engine, that is White: the default games respect that.
+# - A game that ends before the first move is not saved at all; the reason is then read from the
+#   "result" line of the debug log.
+
+set -u
+
+readonly DEFAULT_GAMES="normal:white spartan:black seirawan:white berolina:black"
+TC=${XBOARD_MATCH_TC:-0:20}
+INC=${XBOARD_MATCH_INC:-0.2}
+GAME_TIMEOUT=${XBOARD_MATCH_TIMEOUT:-300}
+SHOT_AT=${XBOARD_MATCH_SHOT_AT:-15}
+GAMES=${XBOARD_MATCH_GAMES:-$DEFAULT_GAMES}
+
+# XBoard and Fairy-Max live in /usr/games on Debian, which is not always on the PATH.
+PATH=$PATH:/usr/games
+
+usage() {
+  sed -n '/^# Usage:/,/^# Exit status/p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+# ---------------------------------------------------------------------------------------------
+# Judging a finished game
+# ---------------------------------------------------------------------------------------------
+
+# judge RESULT REASON COLOUR: prints "PASS|WARN|FAIL<TAB>explanation" for a game that ended with
+# RESULT ("1-0", "0-1", "1/2-1/2", "*" or empty) and XBoard's REASON, our engine playing COLOUR.
+judge() {
+  local result=$1 reason=$2 ours=$3 theirs loser="" why
+  theirs=$([[ $ours == white ]] && echo black || echo white)
+  case $result in
+    1-0) loser=black ;;
+    0-1) loser=white ;;
+  esac
+  local r=${reason,,}
+
+  # Faults first: "False draw claim: 'Draw by repetition'" must not pass for a repetition.
+  why=""
+  case $r in
+    *"false "*claim*) why="false claim" ;;
+    *forfeit* | *illegal* | *"invalid move"*) why="illegal move" ;;
+    *"wins on time"* | *"flag fell"* | *"out of time"*) why="loss on time" ;;
+    *"exited unexpectedly"* | *error*) why="engine failure" ;;
+  esac
+  if [[ -n $why ]]; then
+    if [[ $loser == "$ours" ]]; then
+      printf 'FAIL\tour engine: %s (%s)\n' "$why" "$reason"
+    elif [[ $loser == "$theirs" ]]; then
+      printf 'WARN\tFairy-Max: %s (%s)\n' "$why" "$reason"
+    else
+      printf 'FAIL\t%s, but the result "%s" does not say whose (%s)\n' "$why" "$result" "$reason"
+    fi
+    return
+  fi
+
+  if [[ -z $result || $result == "*" ]]; then
+    printf 'FAIL\tgame unfinished (%s)\n' "${reason:-no reason given}"
+    return
+  fi
+
+  # Endings by the rules, and the result each one must carry.
+  local ending="" needs=""
+  case $r in
+    *checkmate* | *" mates"*) ending="checkmate" needs=decisive ;;
+    *stalemate*) ending="stalemate" ;;
+    *50-move* | *"50 move"* | *fifty*) ending="fifty-move rule" needs=draw ;;
+    *repetition*) ending="repetition" needs=draw ;;
+    *insufficient*) ending="insufficient material" needs=draw ;;
+    *resign*) ending="resignation" needs=decisive ;;
+    *"draw agreed"*) ending="draw agreed" needs=draw ;;
+  esac
+  if [[ -z $ending ]]; then
+    printf 'FAIL\tunexpected ending (%s)\n' "${reason:-no reason given}"
+  elif [[ $needs == decisive && -z $loser ]] || [[ $needs == draw && $result != 1/2-1/2 ]]; then
+    printf 'FAIL\tresult %s does not fit the ending (%s)\n' "$result" "$reason"
+  else
+    local outcome="draw"
+    [[ $loser == "$theirs" ]] && outcome="won"
+    [[ $loser == "$ours" ]] && outcome="lost"
+    printf 'PASS\t%s by %s (%s)\n' "$outcome" "$ending" "$reason"
+  fi
+}
+
+# pgn_result FILE: prints the Result tag of the game in FILE.
+pgn_result() {
+  sed -n 's/^\[Result "\(.*\)"\][[:space:]]*$/\1/p' "$1" | tail -n 1
+}
+
+# pgn_reason FILE: prints XBoard's comment on why the game ended, the one just before the result.
+# The engines' thinking comments ({+0.25/9 0.4}) are no such reason.
+pgn_reason() {
+  local text
+  text=$(grep -v '^\[' "$1" | tr '\r\n' '  ')
+  if [[ $text =~ \{([^{}]*)\}[[:space:]]*(1-0|0-1|1/2-1/2|\*)[[:space:]]*$ ]]; then
+    local comment=${BASH_REMATCH[1]}
+    [[ $comment =~ ^[[:space:]]*[-+]?[0-9.]+/[0-9]+ ]] || printf '%s\n' "$comment"
+  fi
+}
+
+# pgn_moves FILE: prints the number of the last move in the game.
+pgn_moves() {
+  grep -v '^\[' "$1" | tr '\r\n' '  ' | sed 's/{[^}]*}//g' | grep -o '[0-9]\+\.' | tail -n 1 |
+    tr -d . || true
+}
+
+# debug_result FILE: prints "RESULT<TAB>REASON" from the last result XBoard sent to an engine.
+debug_result() {
+  sed -n 's/^[0-9]* >[a-z ]*: result \([^ ]*\) {\(.*\)}[[:space:]]*$/\1\t\2/p' "$1" | tail -n 1
+}
+
+if [[ ${1:-} == --check ]]; then
+  [[ $# -eq 3 && -f $2 && ($3 == white || $3 == black) ]] || usage
+  verdict=$(judge "$(pgn_result "$2")" "$(pgn_reason "$2")" "$3")
+  printf '%s\n' "${verdict/$'\t'/  }"
+  [[ $verdict != FAIL* ]]
+  exit
+fi
+
+# ---------------------------------------------------------------------------------------------
+# Arguments and prerequisites
+# ---------------------------------------------------------------------------------------------
+
+[[ $# -ge 1 && $# -le 3 && ${1:-} != -* ]] || usage
+ENGINE=$1
+OUT=${2:-}
+SHOT=${3:-${XBOARD_MATCH_SCREENSHOT:-}}
+
+if [[ ! -x $ENGINE || -d $ENGINE ]]; then
+  echo "xboard-match: engine '$ENGINE' is not an executable file (build it with 'make release')" >&2
+  exit 2
+fi
+ENGINE=$(realpath "$ENGINE")
+
+missing=()
+need() { # need COMMAND PACKAGE
+  command -v "$1" >/dev/null 2>&1 || missing+=("$1 (Debian package $2)")
+}
+need xboard xboard
+need fairymax fairymax
+need Xvfb xvfb
+need xwd x11-apps
+need timeout coreutils
+if command -v magick >/dev/null 2>&1; then
+  CONVERT=(magick)
+else
+  CONVERT=(convert)
+  need convert imagemagick
+fi
+if [[ ${#missing[@]} -gt 0 ]]; then
+  echo "xboard-match: cannot run, missing:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  exit 77
+fi
+FAIRYMAX=$(command -v fairymax)
+
+for game in $GAMES; do
+  [[ $game =~ ^(normal|spartan|seirawan|berolina):(white|black)$ ]] || {
+    echo "xboard-match: bad game '$game' in XBOARD_MATCH_GAMES (want VARIANT:white|black)" >&2
+    exit 2
+  }
+done
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/xboard-match.XXXXXX") || exit 1
+if [[ -z $OUT ]]; then
+  OUT=$(mktemp -d "${TMPDIR:-/tmp}/xboard-match-games.XXXXXX") || exit 1
+fi
+mkdir -p "$OUT" || exit 1
+OUT=$(realpath "$OUT")
+SHOT=${SHOT:-$OUT/spartan-xboard.png}
+[[ $SHOT == /* ]] || SHOT=$PWD/$SHOT
+
+XVFB_PID=""
+GAME_PID=""
+cleanup() {
+  [[ -n $GAME_PID ]] && kill "$GAME_PID" 2>/dev/null
+  [[ -n $XVFB_PID ]] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+trap 'echo "xboard-match: interrupted" >&2; exit 1' INT TERM HUP
+
+# ---------------------------------------------------------------------------------------------
+# The virtual X server, shared by all the games
+# ---------------------------------------------------------------------------------------------
+
+# -displayfd makes Xvfb pick a free display itself and tell us its number once it is ready,
+# so several runs can go on at the same time.  A black root window (-br) lets -trim crop the
+# screenshot to the XBoard window.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br 3>"$WORK/display" 2>"$WORK/xvfb.log" &
+XVFB_PID=$!
+for _ in $(seq 100); do
+  [[ -s $WORK/display ]] && break
+  kill -0 "$XVFB_PID" 2>/dev/null || break
+  sleep 0.1
+done
+if [[ ! -s $WORK/display ]]; then
+  echo "xboard-match: Xvfb did not start:" >&2
+  cat "$WORK/xvfb.log" >&2
+  exit 1
+fi
+DISPLAY=:$(tr -d '[:space:]' <"$WORK/display")
+export DISPLAY
+
+# XBoard reads and writes its settings in ~/.xboardrc: give it a home of its own.
+export HOME=$WORK/home
+mkdir -p "$HOME"
+
+# ---------------------------------------------------------------------------------------------
+# Playing one game
+# ---------------------------------------------------------------------------------------------
+
+# take_screenshot FILE: saves the screen cropped to the XBoard window; a palette of 256 colours
+# keeps the picture small enough to commit.
+take_screenshot() {
+  xwd -root -silent | "${CONVERT[@]}" xwd:- -trim +repage -colors 256 png8:"$1"
+}
+
+# play VARIANT COLOUR: plays one game, our engine with COLOUR, and prints the verdict line.
+# Returns 1 if the game failed.
+play() {
+  local variant=$1 colour=$2
+  local pgn=$OUT/$variant.pgn debug=$OUT/$variant.debug log=$OUT/$variant.log
+  local status=$OUT/$variant.status wrapper=$WORK/tolvaren-$variant
+  rm -f "$pgn" "$debug" "$log" "$status"
+
+  # XBoard splits the engine command at spaces and does not tell how the engine ended, so it
+  # starts this wrapper, which notes the exit status.  The TERM trap keeps the wrapper alive
+  # until the engine is gone (XBoard sends TERM right after "quit"); the engine itself gets
+  # the default signal handling back when it is started.
+  cat >"$wrapper" <<EOF
+#!/bin/sh
+trap ':' TERM
+$(printf '%q' "$ENGINE") "\$@"
+echo \$? >$(printf '%q' "$status")
+EOF
+  chmod +x "$wrapper"
+
+  local first=$wrapper second=$FAIRYMAX
+  [[ $colour == black ]] && first=$FAIRYMAX second=$wrapper
+
+  local start=$SECONDS
+  (cd "$WORK" && exec timeout -k 10 "$GAME_TIMEOUT" xboard \
+    -xncp -fcp "$first" -scp "$second" -mm -mg 1 -variant "$variant" \
+    -tc "$TC" -inc "$INC" -xponder -autoflag \
+    -testClaims true -checkMates true -materialDraws true -trivialDraws false \
+    -sgf "$pgn" -debug -nameOfDebugFile "$debug" \
+    -xexit -xpopup -saveSettingsOnExit false -soundMove "" -xanimate -coords \
+    >"$log" 2>&1) &
+  GAME_PID=$!
+
+  local shot_pid=""
+  if [[ $variant == spartan && ! -e $WORK/shot-taken ]]; then
+    (
+      sleep "$SHOT_AT"
+      if kill -0 "$GAME_PID" 2>/dev/null && take_screenshot "$SHOT.tmp" 2>"$WORK/shot.log"; then
+        mv "$SHOT.tmp" "$SHOT" && touch "$WORK/shot-taken"
+      else
+        rm -f "$SHOT.tmp"
+      fi
+    ) &
+    shot_pid=$!
+  fi
+
+  # (The redirection keeps bash from announcing a game killed by the timeout as "Killed".)
+  wait "$GAME_PID" 2>/dev/null
+  local rc=$?
+  GAME_PID=""
+  local took=$((SECONDS - start))
+  if [[ -n $shot_pid ]]; then
+    kill "$shot_pid" 2>/dev/null
+    wait "$shot_pid" 2>/dev/null
+  fi
+
+  # What happened, from the saved game or, when none was saved, from the debug log.
+  local result="" reason="" moves="" verdict
+  if [[ -s $pgn ]]; then
+    result=$(pgn_result "$pgn")
+    reason=$(pgn_reason "$pgn")
+    moves=$(pgn_moves "$pgn")
+  elif [[ -s $debug ]]; then
+    IFS=$'\t' read -r result reason < <(debug_result "$debug")
+    reason="${reason:-} [no game saved]"
+  fi
+
+  if [[ $rc -eq 124 || $rc -eq 137 ]]; then
+    verdict=$(printf 'FAIL\tXBoard did not finish within %s s' "$GAME_TIMEOUT")
+  elif [[ ! -s $pgn && ! -s $debug ]]; then
+    verdict=$(printf 'FAIL\tXBoard saved nothing (exit status %s)' "$rc")
+  else
+    verdict=$(judge "$result" "$reason" "$colour")
+  fi
+
+  # Stricter for our engine than the result alone: it must not have crashed or complained.
+  local code
+  code=$(cat "$status" 2>/dev/null)
+  if [[ -n $code && $code != 0 && $code != 143 && $code != 137 ]]; then
+    verdict=$(printf 'FAIL\tour engine exited with status %s (%s)' "$code" "${verdict#*$'\t'}")
+  fi
+  local side errors
+  side=$([[ $colour == white ]] && echo "first " || echo "second")
+  errors=$(grep -E "^[0-9]+ <$side: (Error|Illegal move|tellusererror)" "$debug" 2>/dev/null | head -n 3)
+  if [[ -n $errors ]]; then
+    verdict=$(printf 'FAIL\tour engine reported "%s" (%s)' "$(head -n 1 <<<"$errors" |
+      cut -d: -f2- | sed 's/^ //')" "${verdict#*$'\t'}")
+  fi
+
+  local state=${verdict%%$'\t'*} what=${verdict#*$'\t'}
+  local word=$state
+  [[ $state == WARN ]] && word=PASS
+  printf '%-9s %s  %-7s  Tolvaren %s, %s; %s moves in %s s\n' "$variant" "$word" \
+    "${result:-none}" "$colour" "$what" "${moves:-0}" "$took"
+  if [[ $state == WARN ]]; then
+    printf '          warning: the game ended by a fault of Fairy-Max, not by the rules\n'
+  fi
+  if [[ $state == FAIL ]]; then
+    printf '          evidence: %s, %s, %s\n' "$pgn" "$debug" "$log"
+    if [[ -s $debug ]]; then
+      printf '          last lines of the debug log:\n'
+      grep -E ">$side|<$side|GameEnds|result" "$debug" | tail -n 12 | sed 's/^/            /'
+    fi
+    return 1
+  fi
+  return 0
+}
+
+# ---------------------------------------------------------------------------------------------
+# The match
+# ---------------------------------------------------------------------------------------------
+
+echo "xboard-match: $(basename "$ENGINE") against Fairy-Max in XBoard, $TC + $INC s, display $DISPLAY"
+failures=0
+games=0
+for game in $GAMES; do
+  games=$((games + 1))
+  play "${game%%:*}" "${game##*:}" || failures=$((failures + 1))
+done
+
+if [[ -e $WORK/shot-taken ]]; then
+  echo "screenshot: $SHOT"
+elif [[ " $GAMES " == *" spartan:"* ]]; then
+  echo "warning: no screenshot of the Spartan game was taken ($(cat "$WORK/shot.log" 2>/dev/null))"
+fi
+
+echo "xboard-match: $((games - failures)) of $games games passed in $SECONDS s; games and logs in $OUT"
+[[ $failures -eq 0 ]]
