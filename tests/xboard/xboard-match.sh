@@ -40,7 +40,7 @@
 # - XBoard knows the Berolina pawn only from the "piece" command of the first engine, which
 #   Fairy-Max sends and we do not.  With our engine first, XBoard judges pawn moves by the
 #   orthodox rules and forfeits our legal diagonal pawn moves, so in Berolina Fairy-Max must be
-#   the first engine, that is White: the default games respect that.
+#   the first engine, that is White, as in the default games.
 # - A game that ends before the first move is not saved at all; the reason is then read from the
 #   "result" line of the debug log.
 
@@ -200,6 +200,8 @@ for game in $GAMES; do
     echo "xboard-match: bad game '$game' in XBOARD_MATCH_GAMES (want VARIANT:white|black)" >&2
     exit 2
   }
+  [[ $game == berolina:white ]] &&
+    echo "xboard-match: warning: with our engine White in Berolina, XBoard judges its pawn moves by the orthodox rules" >&2
 done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/xboard-match.XXXXXX") || exit 1
@@ -254,7 +256,7 @@ mkdir -p "$HOME"
 # take_screenshot FILE: saves the screen cropped to the XBoard window; a palette of 256 colours
 # keeps the picture small enough to commit.
 take_screenshot() {
-  xwd -root -silent | "${CONVERT[@]}" xwd:- -trim +repage -colors 256 png8:"$1"
+  xwd -root -silent | "${CONVERT[@]}" xwd:- -trim +repage -colors 256 -strip png8:"$1"
 }
 
 # play VARIANT COLOUR: plays one game, our engine with COLOUR, and prints the verdict line.
