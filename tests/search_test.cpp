@@ -69,6 +69,7 @@ TEST(TimeAllocation, Table) {
       {"increment, little time left", 8000, 2000, 0, 30, 0, 1500},
       {"increment, plenty of time", 60000, 2000, 0, 30, 0, 3000 + 1000},
       {"fixed time per move", 60000, 0, 0, 0, 5000, 5000},
+      {"absurd increment", 2000000000, 2000000000, 0, 30, 0, 1500000000},
   };
   for (const auto &c : cases) {
     game_t *game = make_game(variant::standard);

@@ -188,7 +188,8 @@ bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_chec
         alpha = std::max(score - alpha_step, -MATE_SCORE);
         alpha_step = MATE_SCORE;
       }
-      game->extra_time = peek_timer(game) / 2 + game->time_inc[game->board.side_to_move];
+      game->extra_time = int(std::min<int64_t>(int64_t(peek_timer(game)) / 2 + game->time_inc[game->board.side_to_move],
+                                               UNLIMITED_TIME));
       r = 0;
       continue;
     }

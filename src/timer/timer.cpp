@@ -5,6 +5,8 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
+
 #include "game.h"
 #include "tolvaren.h"
 
@@ -31,10 +33,11 @@ int get_game_time_for_move(const game_t *game) {
   if (game->time_per_move != 0) return game->time_per_move;
   if (!game->check_clock) return UNLIMITED_TIME;
 
+  // In 64 bits: an interface may announce absurd clocks and increments.
   const int side = game->running_clock == BLACK ? BLACK : WHITE;
-  const int time_left = game->time_left[side], increment = game->time_inc[side];
-  int n = game->movestogo;
-  int t;
+  const int64_t time_left = game->time_left[side], increment = game->time_inc[side];
+  int64_t n = game->movestogo;
+  int64_t t;
   if (n == 0 && game->root_moves_played > SUDDEN_DEATH_PLIES) {
     t = time_left / SUDDEN_DEATH_DIVISOR;
   } else {
@@ -43,13 +46,13 @@ int get_game_time_for_move(const game_t *game) {
       t = time_left / 10;
     } else {
       t = time_left / n;
-      if (n <= 4) t = int(t * 0.95);
+      if (n <= 4) t = int64_t(double(t) * 0.95);
     }
   }
   if (increment / 2 < time_left) t += increment / 2;
   if (time_left > t + game->extra_time) t += game->extra_time;
   if (time_left < 5 * increment) t = 3 * increment / 4;
-  return t;
+  return int(std::clamp<int64_t>(t, 0, UNLIMITED_TIME));
 }
 
 bool check_time_per_move_clock(game_t *game) { return peek_timer(game) >= game->time_per_move; }
