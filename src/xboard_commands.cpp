@@ -383,6 +383,9 @@ bool word_matches(match_kind kind, const char *word, const char *input) {
 // contains another ("variants" before "variant").
 const command_t command_table[] = {
     {EQUALS, "xboard", nullptr, cmd_xboard},
+    // A result's comment is free text ("ran out of time and forgot to go"): no word in it
+    // may be taken for a command.
+    {BEGINS_WITH, "result", nullptr, cmd_nothing},
     {CONTAINS, "protover", nullptr, cmd_protover},
     {CONTAINS, "accepted", nullptr, cmd_nothing},
     {CONTAINS, "rejected", nullptr, cmd_nothing},

@@ -59,6 +59,7 @@ bool interrupt_ponder(game_t *) { return keyboard_input_waiting(); }
 bool keyboard_input_on_move(game_t *game) {
   // With the input gone and no clock to end it, a search would never stop: stop it.
   if (!read_waiting_line()) return input_closed && !game->check_clock;
+  if (strncmp(ponder_input, "result", 6) == 0) return false;  // its comment is free text
   if (contains("random"))
     sgenrand(uint32_t(time(nullptr)));
   else if (contains("easy"))

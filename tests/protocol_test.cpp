@@ -36,6 +36,8 @@ TEST(Protocol, Dialogues) {
       {"accepted and rejected are silent", "accepted setboard\nrejected variants\naccepted ping\noption x=1\n", ""},
       {"variants", "variants\n", "normal\nspartan\nseirawan\nberolina\n"},
       {"ping", "ping 7\nping\n", "pong 7\npong \n"},
+      {"a result's comment is no command",
+       "new\nforce\ne2e4\nresult 1-0 {Black ran out of time and forgot to go; no ping, variant or st here}\n", ""},
       {"moves without a game", "moves\n", "\n"},
       {"idle commands without a game", "undo\nremove\ngo\nst 5\ntime 100\nnps 5\nmaxnodes 5\nlevel 40 5 0\nboard\n",
        ""},

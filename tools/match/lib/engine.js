@@ -1,0 +1,213 @@
+'use strict';
+// One engine process spoken to in the xboard protocol: start-up and handshake, lines
+// in and out, ping/pong, and shutting it down.
+//
+// Lines from the engine are queued; the game loop takes them one at a time with
+// readLine(), which also reports the engine's exit and a deadline passing, so the
+// loop itself reads like a conversation.
+
+const { spawn } = require('child_process');
+const { performance } = require('perf_hooks');
+
+// Parses the body of a "feature" line: name=value pairs, values plain or in quotes.
+function parseFeatures(text) {
+  const features = {};
+  const re = /([A-Za-z_]+)=("([^"]*)"|\S+)/g;
+  let m;
+  while ((m = re.exec(text)) !== null) {
+    const value = m[3] !== undefined ? m[3] : m[2];
+    features[m[1]] = /^-?\d+$/.test(value) ? Number(value) : value;
+  }
+  return features;
+}
+
+class XboardEngine {
+  // entrant: { command, args, cwd, name }; log: function(text) or null.
+  constructor(entrant, log) {
+    this.entrant = entrant;
+    this.log = log || (() => {});
+    this.name = entrant.name || entrant.command.split('/').pop();
+    this.features = {};
+    this.queue = [];
+    this.waiter = null;
+    this.exited = false;
+    this.exitStatus = null;
+    this.stderr = [];
+    this.pingCounter = 0;
+    this.startError = null;
+  }
+
+  start() {
+    const { command, args = [], cwd } = this.entrant;
+    this.proc = spawn(command, args, { cwd: cwd || undefined, stdio: ['pipe', 'pipe', 'pipe'] });
+    this.pid = this.proc.pid;
+    this.proc.on('error', (err) => {
+      this.startError = err;
+      this.markExit(`cannot run: ${err.message}`);
+    });
+    // 'close' comes once the output is read to the end; 'exit' alone when something
+    // else (a child of the engine) still holds the pipe.
+    const status = (code, signal) => (signal ? `killed by ${signal}` : `exit status ${code}`);
+    this.proc.on('close', (code, signal) => this.markExit(status(code, signal)));
+    this.proc.on('exit', (code, signal) => setTimeout(() => this.markExit(status(code, signal)), 200));
+    this.proc.stdin.on('error', () => {}); // a dead engine's closed pipe shows as its exit
+    let pending = '';
+    this.proc.stdout.setEncoding('utf8');
+    this.proc.stdout.on('data', (chunk) => {
+      pending += chunk;
+      let nl;
+      while ((nl = pending.indexOf('\n')) >= 0) {
+        const line = pending.slice(0, nl).replace(/\r$/, '');
+        pending = pending.slice(nl + 1);
+        this.receive(line);
+      }
+    });
+    this.proc.stderr.setEncoding('utf8');
+    this.proc.stderr.on('data', (chunk) => {
+      for (const line of chunk.split('\n')) if (line) this.log(`${this.name} !! ${line}`);
+    });
+  }
+
+  markExit(status) {
+    if (this.exited) return;
+    this.exited = true;
+    this.exitStatus = status;
+    this.log(`${this.name} -- ${status}`);
+    this.wake();
+  }
+
+  receive(line) {
+    this.log(`${this.name} >> ${line}`);
+    this.queue.push({ line, at: performance.now() });
+    this.wake();
+  }
+
+  wake() {
+    if (this.waiter) {
+      const w = this.waiter;
+      this.waiter = null;
+      w();
+    }
+  }
+
+  send(line) {
+    if (this.exited) return;
+    this.log(`${this.name} << ${line}`);
+    try {
+      this.proc.stdin.write(line + '\n');
+    } catch {
+      // the exit event reports it
+    }
+  }
+
+  // The next line as { line, at }, or { exit: true } once the engine has gone and its
+  // output is read, or { timeout: true } when `deadline` (performance.now() time) passes.
+  async readLine(deadline) {
+    for (;;) {
+      if (this.queue.length) return this.queue.shift();
+      if (this.exited) return { exit: true };
+      const wait = deadline - performance.now();
+      if (wait <= 0) return { timeout: true };
+      await new Promise((resolve) => {
+        const timer = setTimeout(() => {
+          this.waiter = null;
+          resolve();
+        }, Math.min(wait, 2 ** 31 - 1));
+        this.waiter = () => {
+          clearTimeout(timer);
+          resolve();
+        };
+      });
+    }
+  }
+
+  // Lines already received, without waiting.
+  takeWaiting() {
+    const lines = this.queue;
+    this.queue = [];
+    return lines;
+  }
+
+  // The handshake. Resolves to { ok, reason, lines } where lines are the other lines
+  // seen meanwhile. Without "feature done=1" the engine is taken as it is after
+  // `timeoutMs`, as the interface does; "done=0" asks for more time (up to `longMs`).
+  async handshake(timeoutMs, longMs = 60000) {
+    this.send('xboard');
+    this.send('protover 2');
+    let deadline = performance.now() + timeoutMs;
+    const other = [];
+    for (;;) {
+      const r = await this.readLine(deadline);
+      if (r.exit) return { ok: false, reason: 'crash', lines: other };
+      if (r.timeout) return { ok: false, reason: 'timeout', lines: other };
+      const m = /^\s*feature\s+(.*)$/.exec(r.line);
+      if (!m) {
+        other.push(r.line);
+        continue;
+      }
+      const f = parseFeatures(m[1]);
+      for (const [key, value] of Object.entries(f)) {
+        if (key === 'done') continue;
+        this.features[key] = value;
+        // Every feature is answered. Moves go out in coordinates only, so SAN is refused;
+        // the rest is either used or harmless.
+        this.send(`${key === 'san' ? 'rejected' : 'accepted'} ${key}`);
+      }
+      if (f.myname) this.features.myname = f.myname;
+      if (f.done === 0) deadline = performance.now() + longMs;
+      if (f.done === 1) {
+        this.send('accepted done');
+        return { ok: true, lines: other };
+      }
+    }
+  }
+
+  supportsVariant(variant) {
+    if (variant === 'normal') return true;
+    const list = this.features.variants;
+    if (typeof list !== 'string') return false;
+    return list.split(',').map((v) => v.trim()).includes(variant);
+  }
+
+  // Sends "ping N" and reads up to "pong N"; resolves to { ok, lines, exit, timeout }.
+  async ping(timeoutMs) {
+    const n = ++this.pingCounter;
+    this.send(`ping ${n}`);
+    const deadline = performance.now() + timeoutMs;
+    const lines = [];
+    for (;;) {
+      const r = await this.readLine(deadline);
+      if (r.exit) return { ok: false, exit: true, lines };
+      if (r.timeout) return { ok: false, timeout: true, lines };
+      if (new RegExp(`^\\s*pong\\s+${n}\\s*$`).test(r.line)) return { ok: true, lines };
+      lines.push(r);
+    }
+  }
+
+  // Sends a move as this engine expects it.
+  sendMove(text) {
+    this.send(this.features.usermove === 1 ? `usermove ${text}` : text);
+  }
+
+  // "quit", then the process is ended if it does not leave by itself.
+  async stop(graceMs = 1000) {
+    if (!this.proc) return;
+    if (!this.exited) this.send('quit');
+    const waitExit = (ms) =>
+      new Promise((resolve) => {
+        if (this.exited) return resolve(true);
+        const timer = setTimeout(() => resolve(false), ms);
+        this.proc.once('exit', () => {
+          clearTimeout(timer);
+          resolve(true);
+        });
+      });
+    if (await waitExit(graceMs)) return;
+    this.proc.kill('SIGTERM');
+    if (await waitExit(500)) return;
+    this.proc.kill('SIGKILL');
+    await waitExit(500);
+  }
+}
+
+module.exports = { XboardEngine, parseFeatures };

@@ -1,0 +1,325 @@
+'use strict';
+// One game between two engines under the referee.
+//
+// Both engines are started afresh, set up and given the opening in force mode. Then the
+// side to move gets its clock ("time"/"otim"), the opponent's last move and, the first
+// time, "go"; its answer is checked against the referee's legal moves and timed against
+// the runner's own clock. The referee ends the game; faults forfeit it.
+
+const { performance } = require('perf_hooks');
+const { XboardEngine } = require('./engine');
+const { Referee } = require('./referee');
+const { classify, isEssential, complainedMove, commandWord } = require('./protocol');
+
+const COLOUR_NAME = { w: 'White', b: 'Black' };
+const other = (c) => (c === 'w' ? 'b' : 'w');
+
+function emptyFaults() {
+  return { illegal: 0, protocol: 0, crash: 0, time: 0, notes: [] };
+}
+
+// The "level" command for a time control: level MOVES MIN:SS INC.
+function levelCommand(tc) {
+  const base = Math.floor(tc.base);
+  const minutes = Math.floor(base / 60);
+  const seconds = base % 60;
+  return `level ${tc.moves || 0} ${minutes}:${String(seconds).padStart(2, '0')} ${Number(tc.inc.toFixed(3))}`;
+}
+
+// ctx: { lib, variant, opening (referee moves), white, black (the engines, each with its .id),
+//        tc { moves, base, inc } or { st }, options, log, gameNumber }
+async function playGame(ctx) {
+  const { lib, variant, opening, options } = ctx;
+  const referee = new Referee(lib, variant);
+  const comments = [];
+  const log = ctx.log || (() => {});
+  const sides = {};
+  for (const c of ['w', 'b']) {
+    const entrant = c === 'w' ? ctx.white : ctx.black;
+    const prefix = `[${ctx.gameNumber}] ${entrant.id}`;
+    sides[c] = {
+      colour: c,
+      id: entrant.id,
+      entrant,
+      engine: new XboardEngine({ ...entrant, name: prefix }, log),
+      faults: emptyFaults(),
+      started: false,
+      pending: null, // the opponent's last move, not yet sent
+      sentMoves: [], // every move text sent, to recognise a complaint about one
+      sentFens: {}, // the position each was sent in
+      fenBefore: null,
+      clock: ctx.tc.st ? 0 : ctx.tc.base * 1000, // milliseconds
+      crashCounted: false,
+    };
+  }
+  const KIND_LABEL = { illegal: 'illegal move', protocol: 'protocol error', crash: 'crash', time: 'time forfeit' };
+  const note = (side, kind, text) => {
+    if (kind) side.faults[kind]++;
+    side.faults.notes.push(`${kind ? KIND_LABEL[kind] : 'note'}: game ${ctx.gameNumber} (${variant}): ${text}`);
+  };
+
+  // The reason goes into the notes and the PGN; `short`, a few plain words, goes to the
+  // engines with "result".
+  let ending = null;
+  const finish = (result, reason, termination, short = reason) => {
+    if (!ending) ending = { result, reason, termination, short };
+  };
+  const forfeit = (side, kind, reason, termination, short) => {
+    const result = side.colour === 'w' ? '0-1' : '1-0';
+    if (kind === 'crash') side.crashCounted = true;
+    note(side, kind, reason);
+    finish(result, reason, termination, `${COLOUR_NAME[side.colour]} ${short}`);
+  };
+  // Out of time: lost, or drawn when the opponent has no mating material left.
+  const flagFall = (side, text) => {
+    const opponent = COLOUR_NAME[other(side.colour)];
+    if (referee.canMate(other(side.colour))) {
+      forfeit(side, 'time', text, 'time forfeit', 'forfeits on time');
+      return;
+    }
+    note(side, 'time', text);
+    finish('1/2-1/2', `${text}; ${opponent} cannot mate`, 'time forfeit', `${COLOUR_NAME[side.colour]} out of time, ${opponent} cannot mate`);
+  };
+
+  // A complaint ("Illegal move: X", "Error (...): X") about a legal move this runner sent,
+  // or about a command. True when it ends the game.
+  const complaint = (side, c, line) => {
+    const word = complainedMove(c.text);
+    if (word && side.sentMoves.includes(word)) {
+      const who = `${side.entrant.name} (${COLOUR_NAME[side.colour]})`;
+      forfeit(side, 'illegal', `${who} rejects the legal move ${word}: "${line.trim()}" in ${side.sentFens[word]}`, 'rules infraction', 'rejects a legal move');
+      return true;
+    }
+    const command = commandWord(c.text);
+    if (c.type === 'error' && !c.text) {
+      note(side, 'protocol', `error line "${line.trim()}"`);
+    } else if (isEssential(c.text)) {
+      note(side, 'protocol', `refuses the command "${c.text}": "${line.trim()}"`);
+    } else {
+      note(side, null, `${side.entrant.name} does not know "${command}" ("${line.trim()}")`);
+    }
+    return false;
+  };
+
+  // Lines that arrive outside the engine's turn: complaints, claims, stray moves.
+  const aside = (side, r) => {
+    const c = classify(r.line);
+    if (c.type === 'illegal' || c.type === 'error') return complaint(side, c, r.line);
+    if (c.type === 'move') {
+      forfeit(side, 'protocol', `${side.entrant.name} moves out of turn: "${r.line.trim()}" in ${referee.fen()}`, 'rules infraction', 'moves out of turn');
+      return true;
+    }
+    if (c.type === 'resign' || c.type === 'result') return claim(side, c, r.line);
+    return false;
+  };
+
+  // A result line or "resign". Giving up is always accepted; any other claim is checked
+  // against the referee, which has already ended the game when a claim is right. True
+  // when it ends the game.
+  const claim = (side, c, line) => {
+    const loss = side.colour === 'w' ? '0-1' : '1-0';
+    const name = COLOUR_NAME[side.colour];
+    if (c.type === 'resign' || c.result === loss) {
+      finish(loss, `${name} resigns${c.comment ? ` (${c.comment})` : ''}`, 'normal', `${name} resigns`);
+      return true;
+    }
+    if (c.result === '*') {
+      note(side, null, `${side.entrant.name} sends "${line.trim()}"`);
+      return false;
+    }
+    forfeit(side, 'protocol', `${side.entrant.name} (${name}) makes a false claim "${line.trim()}" in ${referee.fen()}`, 'rules infraction', 'makes a false claim');
+    return true;
+  };
+
+  const sendMoveTo = (side, text) => {
+    side.engine.sendMove(text);
+    side.sentMoves.push(text);
+    side.sentFens[text] = side.fenBefore;
+  };
+
+  try {
+    // Opening moves are the referee's and legal by construction.
+    const fens = [];
+    for (const m of opening) {
+      fens.push(referee.fen());
+      referee.push(m);
+      comments.push('opening');
+    }
+
+    for (const c of ['w', 'b']) sides[c].engine.start();
+    const hs = await Promise.all(['w', 'b'].map((c) => sides[c].engine.handshake(options.handshakeTimeoutMs)));
+    for (const c of ['w', 'b']) {
+      const s = sides[c];
+      if (!hs[c === 'w' ? 0 : 1].ok) {
+        if (hs[c === 'w' ? 0 : 1].reason === 'crash') {
+          forfeit(s, 'crash', `${s.entrant.name} exits during the handshake (${s.engine.exitStatus})`, 'abandoned', 'crashed');
+        } else {
+          note(s, null, `${s.entrant.name} never sends "feature done=1"; going on after ${options.handshakeTimeoutMs} ms`);
+        }
+      }
+    }
+
+    if (!ending) {
+      // Set-up: the same for both, then a ping to know both are ready.
+      for (const c of ['w', 'b']) {
+        const s = sides[c];
+        const e = s.engine;
+        if (e.features.memory === 1 && options.memoryMb > 0) e.send(`memory ${options.memoryMb}`);
+        e.send('new');
+        if (variant !== 'normal') e.send(`variant ${variant}`);
+        e.send(ctx.tc.st ? `st ${ctx.tc.st}` : levelCommand(ctx.tc));
+        e.send('post');
+        e.send('easy');
+        e.send('force');
+        opening.forEach((m, i) => {
+          s.fenBefore = fens[i];
+          sendMoveTo(s, referee.toEngineText(m));
+        });
+      }
+      const pings = await Promise.all(['w', 'b'].map((c) => sides[c].engine.ping(options.pingTimeoutMs)));
+      for (const c of ['w', 'b']) {
+        const s = sides[c];
+        const p = pings[c === 'w' ? 0 : 1];
+        for (const r of p.lines) if (aside(s, r)) break;
+        if (ending) break;
+        if (p.exit) forfeit(s, 'crash', `${s.entrant.name} exits during the set-up (${s.engine.exitStatus})`, 'abandoned', 'crashed');
+        else if (p.timeout) forfeit(s, 'protocol', `${s.entrant.name} does not answer ping within ${options.pingTimeoutMs} ms`, 'abandoned', 'does not respond');
+        if (ending) break;
+      }
+    }
+
+    // The moves.
+    while (!ending) {
+      const out = referee.outcome();
+      if (out) {
+        finish(out.result, out.reason, out.termination);
+        break;
+      }
+      if (referee.plies() >= options.maxPlies) {
+        finish('1/2-1/2', `Draw by move cap (${options.maxPlies} plies)`, 'adjudication', 'Draw by move cap');
+        break;
+      }
+      const colour = referee.turn();
+      const me = sides[colour];
+      const opp = sides[other(colour)];
+      const e = me.engine;
+      const who = `${me.entrant.name} (${COLOUR_NAME[colour]})`;
+
+      for (const r of e.takeWaiting()) if (aside(me, r)) break;
+      if (ending) break;
+      if (e.exited) {
+        forfeit(me, 'crash', `${who} has crashed (${e.exitStatus})`, 'abandoned', 'crashed');
+        break;
+      }
+
+      const timeCommands = () => {
+        if (e.features.time === 0 || ctx.tc.st) return;
+        e.send(`time ${Math.max(0, Math.round(me.clock / 10))}`);
+        e.send(`otim ${Math.max(0, Math.round(opp.clock / 10))}`);
+      };
+      const fenNow = referee.fen();
+      if (me.started) {
+        timeCommands();
+        if (me.pending) sendMoveTo(me, me.pending);
+      } else {
+        if (me.pending) sendMoveTo(me, me.pending);
+        timeCommands();
+        e.send('go');
+        me.started = true;
+      }
+      me.pending = null;
+      const start = performance.now();
+      const limit = ctx.tc.st ? ctx.tc.st * 1000 : me.clock;
+      const deadline = start + limit + options.toleranceMs;
+      let thinking = null;
+
+      for (;;) {
+        const r = await e.readLine(deadline);
+        if (r.timeout) {
+          flagFall(me, `${who} forfeits on time (no move after ${(limit / 1000).toFixed(2)} s + ${options.toleranceMs} ms tolerance)`);
+          break;
+        }
+        if (r.exit) {
+          forfeit(me, 'crash', `${who} has crashed while thinking (${e.exitStatus})`, 'abandoned', 'crashed');
+          break;
+        }
+        const c = classify(r.line);
+        if (c.type === 'thinking') {
+          thinking = c;
+          continue;
+        }
+        if (c.type === 'illegal' || c.type === 'error') {
+          if (complaint(me, c, r.line)) break;
+          continue;
+        }
+        if (c.type === 'resign' || c.type === 'result') {
+          if (claim(me, c, r.line)) break;
+          continue;
+        }
+        if (c.type !== 'move') continue;
+
+        const elapsed = r.at - start;
+        const move = referee.fromEngineText(c.text);
+        if (!move) {
+          forfeit(me, 'illegal', `${who} plays the illegal move "${c.text}" in ${fenNow} (legal: ${referee.legalMoves().join(' ')})`, 'rules infraction', 'makes an illegal move');
+          break;
+        }
+        if (elapsed > limit + options.toleranceMs) {
+          flagFall(me, `${who} forfeits on time (${(elapsed / 1000).toFixed(3)} s used, ${(limit / 1000).toFixed(3)} s left)`);
+          break;
+        }
+        if (!ctx.tc.st) {
+          me.clock -= elapsed;
+          me.clock += ctx.tc.inc * 1000;
+        }
+        // Moves count from the start of the game, opening included, as the engine counts them.
+        const made = Math.floor((referee.plies() + (colour === 'w' ? 2 : 1)) / 2);
+        if (!ctx.tc.st && ctx.tc.moves && made % ctx.tc.moves === 0) me.clock += ctx.tc.base * 1000;
+        opp.fenBefore = fenNow;
+        referee.push(move);
+        const score = thinking ? `${thinking.score >= 0 ? '+' : ''}${(thinking.score / 100).toFixed(2)}/${thinking.depth} ` : '';
+        comments.push(`${score}${(elapsed / 1000).toFixed(2)}s`);
+        opp.pending = referee.toEngineText(move);
+        break;
+      }
+    }
+
+    // The end: both are told the result and asked to leave.
+    for (const c of ['w', 'b']) {
+      const s = sides[c];
+      if (s.engine.exited && !s.crashCounted) {
+        note(s, 'crash', `${s.entrant.name} exited during the game (${s.engine.exitStatus})`);
+        s.crashCounted = true;
+      }
+      s.engine.send(`result ${ending.result} {${ending.short}}`);
+    }
+    await Promise.all(['w', 'b'].map((c) => sides[c].engine.stop(options.quitGraceMs)));
+    for (const c of ['w', 'b']) {
+      const s = sides[c];
+      if (s.engine.exited && /killed by SIG(SEGV|ABRT|BUS|FPE|ILL)/.test(s.engine.exitStatus) && !s.crashCounted)
+        note(s, 'crash', `${s.entrant.name} crashed on leaving (${s.engine.exitStatus})`);
+    }
+
+    return {
+      variant,
+      result: ending.result,
+      reason: ending.reason,
+      termination: ending.termination,
+      plies: referee.plies(),
+      movetext: referee.movetext(comments),
+      finalFen: referee.fen(),
+      white: ctx.white,
+      black: ctx.black,
+      faults: { [sides.w.id]: sides.w.faults, [sides.b.id]: sides.b.faults },
+      names: { w: sides.w.engine.features.myname, b: sides.b.engine.features.myname },
+    };
+  } finally {
+    for (const c of ['w', 'b']) {
+      const e = sides[c].engine;
+      if (e.proc && !e.exited) e.proc.kill('SIGKILL');
+    }
+    referee.close();
+  }
+}
+
+module.exports = { playGame, levelCommand };

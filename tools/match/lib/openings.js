@@ -1,0 +1,53 @@
+'use strict';
+// Random openings: a few plies drawn by the referee from a seeded generator, so that the
+// same seed gives the same openings on every machine.
+
+const { Referee } = require('./referee');
+
+// FNV-1a over a string: turns (seed, variant, index) into a 32-bit seed.
+function hashString(text) {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) {
+    h ^= text.charCodeAt(i);
+    h = Math.imul(h, 0x01000193) >>> 0;
+  }
+  return h >>> 0;
+}
+
+// mulberry32: small, fast and good enough to pick moves.
+function makeRandom(seed) {
+  let a = seed >>> 0;
+  return function next() {
+    a = (a + 0x6d2b79f5) >>> 0;
+    let t = a;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+}
+
+// The referee moves of opening number `index` for `variant`: `plies` random legal moves
+// that do not end the game.
+function randomOpening(lib, variant, seed, index, plies) {
+  const random = makeRandom(hashString(`${seed}:${variant}:${index}`));
+  for (let attempt = 0; attempt < 100; attempt++) {
+    const referee = new Referee(lib, variant);
+    try {
+      const moves = [];
+      for (let i = 0; i < plies; i++) {
+        const legal = referee.legalMoves();
+        if (legal.length === 0) break;
+        const move = legal[Math.floor(random() * legal.length)];
+        referee.push(move);
+        moves.push(move);
+        if (referee.outcome()) break;
+      }
+      if (moves.length === plies && !referee.outcome()) return moves;
+    } finally {
+      referee.close();
+    }
+  }
+  throw new Error(`no opening of ${plies} plies found for ${variant}`);
+}
+
+module.exports = { randomOpening, makeRandom, hashString };

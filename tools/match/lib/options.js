@@ -1,0 +1,139 @@
+'use strict';
+// The command line.
+
+const USAGE = `usage: node tools/match/match.js --engine1 PATH --engine2 PATH [options]
+
+Engines
+  --engine1 PATH, --engine2 PATH   xboard engines; the first is the one under test
+  --engine1-arg ARG, --engine2-arg ARG
+                                   an argument for the engine (repeatable)
+  --engine1-name NAME, --engine2-name NAME
+                                   names for the table and the PGN (default: the
+                                   engine's own "myname", else the file name)
+  --engine1-dir DIR, --engine2-dir DIR
+                                   working directory of the engine
+Games
+  --variants LIST                  comma-separated: normal,spartan,seirawan,berolina
+                                   (default normal)
+  --games N                        games per variant, each opening played twice with
+                                   colours reversed (default 2)
+  --tc [MOVES/]BASE[+INC]          time control, BASE in seconds or M:SS (default 10+0.1)
+  --base S, --inc S                the same as --tc BASE+INC
+  --st S                           fixed time per move instead of a clock
+  --seed N                         seed for the random openings (default 1)
+  --random-plies N                 random opening plies (default 4)
+  --max-plies N                    a game reaching N plies is a draw (default 300)
+Referee and protocol
+  --tolerance-ms N                 time an engine may overstep its clock (default 200)
+  --handshake-timeout S            wait for "feature done=1" (default 5)
+  --ping-timeout S                 wait for "pong" (default 10)
+  --memory MB                      hash size sent with "memory" (default 32, 0: none)
+Output
+  --pgn FILE                       write the games to FILE
+  --log FILE                       write every line to and from the engines to FILE
+  --concurrency N                  games played at once (default 1)
+  --help`;
+
+function parseTimeControl(text) {
+  const m = /^(?:(\d+)\/)?(\d+(?:\.\d+)?|\d+:\d{1,2}(?:\.\d+)?)(?:\+(\d+(?:\.\d+)?))?$/.exec(String(text).trim());
+  if (!m) throw new Error(`bad time control "${text}" (expected [MOVES/]BASE[+INC], e.g. 40/10+0.1)`);
+  let base;
+  if (m[2].includes(':')) {
+    const [min, sec] = m[2].split(':');
+    base = Number(min) * 60 + Number(sec);
+  } else base = Number(m[2]);
+  const tc = { moves: m[1] ? Number(m[1]) : 0, base, inc: m[3] ? Number(m[3]) : 0 };
+  if (tc.base <= 0) throw new Error('the base time must be positive');
+  return tc;
+}
+
+function formatTimeControl(tc) {
+  if (tc.st) return `${tc.st}/move`;
+  return `${tc.moves ? `${tc.moves}/` : ''}${tc.base}${tc.inc ? `+${tc.inc}` : ''}`;
+}
+
+function parseArgs(argv) {
+  const o = {
+    engine1: null,
+    engine2: null,
+    engine1Args: [],
+    engine2Args: [],
+    engine1Name: null,
+    engine2Name: null,
+    engine1Dir: null,
+    engine2Dir: null,
+    variants: ['normal'],
+    games: 2,
+    tc: { moves: 0, base: 10, inc: 0.1 },
+    seed: 1,
+    randomPlies: 4,
+    maxPlies: 300,
+    toleranceMs: 200,
+    handshakeTimeoutMs: 5000,
+    pingTimeoutMs: 10000,
+    quitGraceMs: 1000,
+    memoryMb: 32,
+    pgn: null,
+    log: null,
+    concurrency: 1,
+    help: false,
+  };
+  let base = null, inc = null;
+  const number = (name, v, { integer = false, min = 0 } = {}) => {
+    const n = Number(v);
+    if (v === undefined || v === '' || Number.isNaN(n) || (integer && !Number.isInteger(n)) || n < min)
+      throw new Error(`${name} needs ${integer ? 'an integer' : 'a number'}${min ? ` of at least ${min}` : ''}, not "${v}"`);
+    return n;
+  };
+  for (let i = 0; i < argv.length; i++) {
+    let arg = argv[i];
+    let value;
+    const eq = arg.indexOf('=');
+    if (arg.startsWith('--') && eq > 0) {
+      value = arg.slice(eq + 1);
+      arg = arg.slice(0, eq);
+    }
+    const next = () => {
+      if (value !== undefined) return value;
+      if (i + 1 >= argv.length) throw new Error(`${arg} needs a value`);
+      return argv[++i];
+    };
+    switch (arg) {
+      case '--engine1': o.engine1 = next(); break;
+      case '--engine2': o.engine2 = next(); break;
+      case '--engine1-arg': o.engine1Args.push(next()); break;
+      case '--engine2-arg': o.engine2Args.push(next()); break;
+      case '--engine1-name': o.engine1Name = next(); break;
+      case '--engine2-name': o.engine2Name = next(); break;
+      case '--engine1-dir': o.engine1Dir = next(); break;
+      case '--engine2-dir': o.engine2Dir = next(); break;
+      case '--variants': o.variants = next().split(',').map((v) => v.trim()).filter(Boolean); break;
+      case '--games': o.games = number(arg, next(), { integer: true, min: 1 }); break;
+      case '--tc': o.tc = parseTimeControl(next()); break;
+      case '--base': base = number(arg, next()); break;
+      case '--inc': inc = number(arg, next()); break;
+      case '--st': o.tc = { st: number(arg, next()) }; break;
+      case '--seed': o.seed = number(arg, next(), { integer: true }); break;
+      case '--random-plies': o.randomPlies = number(arg, next(), { integer: true }); break;
+      case '--max-plies': o.maxPlies = number(arg, next(), { integer: true, min: 1 }); break;
+      case '--tolerance-ms': o.toleranceMs = number(arg, next()); break;
+      case '--handshake-timeout': o.handshakeTimeoutMs = number(arg, next()) * 1000; break;
+      case '--ping-timeout': o.pingTimeoutMs = number(arg, next()) * 1000; break;
+      case '--memory': o.memoryMb = number(arg, next(), { integer: true }); break;
+      case '--pgn': o.pgn = next(); break;
+      case '--log': o.log = next(); break;
+      case '--concurrency': o.concurrency = number(arg, next(), { integer: true, min: 1 }); break;
+      case '--help': case '-h': o.help = true; break;
+      default: throw new Error(`unknown option ${arg}`);
+    }
+  }
+  if (base !== null || inc !== null) {
+    if (o.tc.st) throw new Error('--st and --base/--inc exclude each other');
+    o.tc = { moves: o.tc.moves || 0, base: base !== null ? base : o.tc.base, inc: inc !== null ? inc : o.tc.inc };
+    if (o.tc.base <= 0) throw new Error('the base time must be positive');
+  }
+  if (!o.help && (!o.engine1 || !o.engine2)) throw new Error('--engine1 and --engine2 are required');
+  return o;
+}
+
+module.exports = { parseArgs, parseTimeControl, formatTimeControl, USAGE };

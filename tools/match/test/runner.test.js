@@ -1,0 +1,94 @@
+'use strict';
+// The runner end to end against the make-believe engine: each kind of misbehaviour is
+// caught, charged to the right engine, and decides the exit status.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { spawnSync } = require('child_process');
+
+const MATCH = path.join(__dirname, '..', 'match.js');
+const FAKE = path.join(__dirname, 'fake-engine.js');
+
+function match(mode1, mode2, extra = [], games = 2) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'match-test-'));
+  const pgn = path.join(dir, 'games.pgn');
+  const args = [
+    MATCH,
+    '--engine1', process.execPath, '--engine1-arg', FAKE, '--engine1-arg', mode1, '--engine1-name', 'First',
+    '--engine2', process.execPath, '--engine2-arg', FAKE, '--engine2-arg', mode2, '--engine2-name', 'Second',
+    '--games', String(games), '--base', '2', '--inc', '0', '--max-plies', '24', '--handshake-timeout', '10', '--ping-timeout', '10',
+    '--pgn', pgn, ...extra,
+  ];
+  const r = spawnSync(process.execPath, args, { encoding: 'utf8', timeout: 120000 });
+  const text = fs.existsSync(pgn) ? fs.readFileSync(pgn, 'utf8') : '';
+  fs.rmSync(dir, { recursive: true, force: true });
+  return { status: r.status, out: r.stdout + r.stderr, pgn: text };
+}
+
+// The row of the table for a variant: [games, W, D, L, ..., faults1, faults2].
+function row(out, variant) {
+  const line = out.split('\n').find((l) => l.startsWith(`${variant} `));
+  assert.ok(line, out);
+  return line.trim().split(/\s+/);
+}
+
+test('fair play: every game reaches the referee\'s end, exit status 0', () => {
+  const r = match('castle-text', 'random', ['--variants', 'normal,seirawan']);
+  assert.equal(r.status, 0, r.out);
+  assert.match(r.out, /OK: no illegal moves/);
+  for (const v of ['normal', 'seirawan']) {
+    const cells = row(r.out, v);
+    assert.equal(cells[1], '2');
+    assert.equal(cells[8], '0/0/0/0');
+    assert.equal(cells[9], '0/0/0/0');
+  }
+  assert.equal((r.pgn.match(/\[Variant "seirawan"\]/g) || []).length, 2);
+  assert.equal((r.pgn.match(/\[Variant "Standard"\]/g) || []).length, 2);
+  assert.match(r.pgn, /\[Termination "adjudication"\]/);
+  assert.match(r.pgn, /\{Draw by move cap \(24 plies\)\} 1\/2-1\/2/);
+});
+
+test('an illegal move forfeits and fails the run', () => {
+  const r = match('illegal', 'random');
+  assert.equal(r.status, 1);
+  assert.deepEqual(row(r.out, 'normal').slice(1, 5), ['2', '0', '0', '2']);
+  assert.equal(row(r.out, 'normal')[8], '2/0/0/0');
+  assert.match(r.out, /plays the illegal move "a1a1"/);
+  assert.match(r.out, /FAIL:\n {2}First has 2 illegal move\(s\)/);
+});
+
+test('the opponent\'s faults are counted but do not fail the run', () => {
+  const r = match('random', 'reject', [], 1);
+  assert.equal(r.status, 0, r.out);
+  assert.deepEqual(row(r.out, 'normal').slice(1, 5), ['1', '1', '0', '0']);
+  assert.equal(row(r.out, 'normal')[9], '1/0/0/0');
+  assert.match(r.out, /rejects the legal move/);
+});
+
+test('crashes, time forfeits and false claims', () => {
+  let r = match('crash', 'random', [], 1);
+  assert.equal(r.status, 1);
+  assert.equal(row(r.out, 'normal')[8], '0/0/1/0');
+  assert.match(r.out, /First has 1 crash/);
+  r = match('slow', 'random', [], 1);
+  assert.equal(r.status, 1);
+  assert.equal(row(r.out, 'normal')[8], '0/0/0/1');
+  assert.match(r.pgn, /\[Termination "time forfeit"\]/);
+  r = match('falseclaim', 'random', [], 1);
+  assert.equal(r.status, 1);
+  assert.equal(row(r.out, 'normal')[8], '0/1/0/0');
+  assert.match(r.out, /makes a false claim/);
+});
+
+test('silence on ping is a protocol error; a resignation is not', () => {
+  let r = match('noping', 'random', ['--ping-timeout', '6'], 1);
+  assert.equal(r.status, 1);
+  assert.equal(row(r.out, 'normal')[8], '0/1/0/0');
+  r = match('resign', 'random', [], 1);
+  assert.equal(r.status, 0, r.out);
+  assert.deepEqual(row(r.out, 'normal').slice(1, 5), ['1', '0', '0', '1']);
+  assert.match(r.pgn, /\{White resigns\} 0-1/);
+});
