@@ -11,8 +11,11 @@ VARIANTS := normal,spartan,seirawan,berolina
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
+FUZZ_DIR := build/fuzz
+FUZZ_TIME ?= 300
+FUZZ_SMOKE_TIME ?= 10
 
-.PHONY: all run release sanitize test test-release test-sanitize format bench-perft bench-eval install uninstall clean
+.PHONY: all run release sanitize test test-release test-sanitize format bench-perft bench-eval install uninstall fuzz-build fuzz fuzz-smoke clean
 
 all: release
 
@@ -28,13 +31,27 @@ sanitize:
 run: release
 	./$(RELEASE_DIR)/tolvaren
 
-test: test-release test-sanitize
+test: test-release test-sanitize fuzz-smoke
 
 test-release: release
 	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
 
 test-sanitize: sanitize
 	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
+fuzz-build:
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+	  -DTOLVAREN_FUZZ=ON -DTOLVAREN_TESTS=OFF -DARCH=$(ARCH)
+	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
+
+# Every target FUZZ_TIME seconds, one after the other, after replaying fuzz/crashes.
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_DIR) $(FUZZ_TIME)
+
+# Each target FUZZ_SMOKE_TIME seconds with a fixed seed, and the saved crash inputs.
+fuzz-smoke: fuzz-build
+	fuzz/run.sh --smoke $(FUZZ_DIR) $(FUZZ_SMOKE_TIME)
 
 format:
 	clang-format -i $$(find src include tests -name '*.cpp' -o -name '*.h')

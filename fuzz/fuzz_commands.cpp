@@ -1,0 +1,290 @@
+// Fuzz target: the command loop fed any sequence of lines.
+//
+// The target plays both the loop and the interface. The input is split at newlines.
+// The loop part does what command_loop does, less the blocking read: it rebuilds the
+// move list, takes a pass without reading when a ponder move waits, otherwise takes
+// the next line, strips it (chomp, then leading blanks) and hands it to dispatch_line,
+// which runs the command and, on the engine's turn, its search. The interface part
+// answers the engine's question whether input waits (fuzz_input.cpp): never while the
+// engine thinks on its own move; while it ponders or analyses, by sending the next line
+// through the pipe that is the engine's standard input, so the ponder search is
+// interrupted and the analysis reads its lines (moves, undo, new, setboard, exit) as
+// they come. After the last line the input is closed.
+//
+// The engine's own search is held to a small node budget, imposed again before every
+// line because "maxnodes", "nps", "st", "level" and "time" change the limits
+// ("nps 0" or above the budget counts as the budget).
+//
+// Lines the loop part does not hand over, and why:
+// - "bench": a fixed search of several positions, seconds long;
+// - "readfen", "readepd": they open a file named in the line;
+// - "perft N", "divide N" with N from 3 to 64: too long (N of 1 or 2, and N out of
+//   range, which only prints the usage, are handed over);
+// - "memory N" above 64 megabytes is handed over as "memory 64", so the table stays
+//   within the fuzzer's memory limit.
+// A "quit" that analysis would read (it exits the process) closes the input instead.
+//
+// Checks after every line, whenever a game exists:
+// - the position is consistent (check_position: board_is_ok, key from pieces, side and
+//   the gated pieces of the history, check flag, unmoved marks, en passant, counters);
+// - the history: repetition counts match it, and taking every move back and playing it
+//   again gives the same position (check_history); each move of it is a generated
+//   move that does not leave the mover in check (every line while the game is short,
+//   every eighth line after 64 plies);
+// - in play mode the engine never leaves its own turn unplayed unless the game is over
+//   (no legal move, fifty moves, threefold repetition);
+// - "new" leaves a game at its start, White to move, nothing played; "force" leaves
+//   force mode; the search depth stays within 1 to 60;
+// - a pass taken for pondering either ponders (and so waits for a line) or drops the
+//   ponder move: otherwise the real loop would pass again and again without reading.
+// The history's legality, the engine's turn and the check flag are not checked for a
+// game set up ("setboard") from a position that cannot arise in play (see
+// position_is_legal): the engine accepts such positions but cannot play them by the
+// rules.
+
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "fuzz_support.h"
+#include "hashtable.h"
+#include "search.h"
+
+namespace {
+
+constexpr uint32_t NODE_BUDGET = 300;
+constexpr unsigned long long MEMORY_CAP_MB = 64;
+constexpr uint64_t SESSION_TABLE_ENTRIES = 1 << 14;
+constexpr size_t MAX_LINE = 4096;
+constexpr uint32_t FULL_HISTORY_PLIES = 64;
+
+const char *argument_at(const char *input, size_t position) {
+  const size_t length = strlen(input);
+  return length >= position ? input + position : input + length;
+}
+
+// Prepares the line for the dispatcher; false when the harness leaves it out.
+bool admit(char *line, size_t room, const command_t *command) {
+  if (!command || !command->word) return true;
+  const char *word = command->word;
+  if (!strcmp(word, "bench") || !strcmp(word, "readfen")) return false;
+  if (!strcmp(word, "perft") || !strcmp(word, "divide")) {
+    const char *text = argument_at(line, !strcmp(word, "divide") ? 7 : 6);
+    char *end = nullptr;
+    const long depth = strtol(text, &end, 10);
+    return end == text || depth <= 2 || depth > 64;
+  }
+  if (!strcmp(word, "memory")) {
+    const char *text = argument_at(line, 7);
+    char *end = nullptr;
+    const unsigned long long megabytes = strtoull(text, &end, 10);
+    if (end != text && *text != '-' && megabytes > MEMORY_CAP_MB)
+      snprintf(line, room, "memory %llu", MEMORY_CAP_MB);
+  }
+  return true;
+}
+
+void start_session(loop_state_t &state) {
+  init_loop_state(state);
+  state.hash_size = SESSION_TABLE_ENTRIES;
+}
+
+void impose_budget(loop_state_t &state) {
+  if (!state.game) return;
+  state.game->max_nodes = NODE_BUDGET;
+  // The engine's turn takes its node limit from "nps" when no fixed time is set.
+  if (state.nps == 0 || state.nps > int(NODE_BUDGET)) state.nps = int(NODE_BUDGET);
+}
+
+bool game_is_over(game_t *game) {
+  std::vector<move_t> legal;
+  legal_moves(legal, game->board);
+  return legal.empty() || game->fifty_counter[game->moves_played] > 99 || count_repetition(game) > 2;
+}
+
+// The interface: the lines of the input, sent one by one. While the engine thinks on
+// its own move the interface sends nothing; when it waits for the opponent (pondering)
+// or analyses, a question whether input waits is answered by sending the next line, or
+// by closing the input after the last. The engine's standard input is a pipe from here.
+struct interface_t {
+  const uint8_t *data = nullptr;
+  size_t size = 0, at = 0;
+  int write_fd = -1;
+  bool closed = false;
+  unsigned deliveries = 0;
+  const loop_state_t *state = nullptr;
+
+  void open(const uint8_t *bytes, size_t count, const loop_state_t *loop) {
+    data = bytes;
+    size = count;
+    at = 0;
+    closed = false;
+    deliveries = 0;
+    state = loop;
+    int fds[2];
+    FUZZ_CHECK(pipe(fds) == 0, "no pipe");
+    FUZZ_CHECK(dup2(fds[0], STDIN_FILENO) == STDIN_FILENO, "no dup2");
+    ::close(fds[0]);
+    write_fd = fds[1];
+    clearerr(stdin);
+  }
+
+  void close_input() {
+    if (write_fd >= 0) ::close(write_fd);
+    write_fd = -1;
+    closed = true;
+  }
+
+  size_t pending() const {
+    int count = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &count) != 0) return 0;
+    return count > 0 ? size_t(count) : 0;
+  }
+
+  // The next line of the input, with its newline, cut to the buffer; its length with
+  // the newline (it may hold NUL bytes), 0 at the end.
+  size_t next_line(char *buffer, size_t room) {
+    if (at >= size) return 0;
+    const uint8_t *end = static_cast<const uint8_t *>(memchr(data + at, '\n', size - at));
+    const size_t length = (end ? size_t(end - data) : size) - at;
+    const size_t kept = std::min(length, std::min(MAX_LINE, room - 2));
+    memcpy(buffer, data + at, kept);
+    buffer[kept] = '\n';
+    buffer[kept + 1] = '\0';
+    at += length + 1;
+    return kept + 1;
+  }
+
+  // The engine waits: send it the next line, or close the input after the last. A
+  // "quit" read during analysis would end the process: the input is closed instead,
+  // which ends the session the same way.
+  void deliver() {
+    deliveries++;
+    static char buffer[MAX_LINE + 2];
+    const size_t length = next_line(buffer, sizeof buffer);
+    if (length == 0) {
+      close_input();
+      return;
+    }
+    char stripped[MAX_LINE + 2];
+    memcpy(stripped, buffer, sizeof stripped);
+    chomp(stripped);
+    if (state->game && state->game->analysing && strcmp(stripped, "quit") == 0) {
+      close_input();
+      return;
+    }
+    FUZZ_CHECK(write(write_fd, buffer, length) == ssize_t(length), "pipe write");
+  }
+};
+
+interface_t the_interface;
+
+bool interface_input_waiting() {
+  interface_t &interface = the_interface;
+  if (interface.closed || interface.pending() > 0) return true;
+  const game_t *game = interface.state->game;
+  if (!game || !(game->pondering || game->analysing)) return false;
+  interface.deliver();
+  return true;
+}
+
+// The loop's test for a pass without reading, to ponder on the expected reply: pondering
+// is on, a ponder move is known, the game is in play with the opponent to move, and no
+// line waits. (A copy of command_loop's test, which is not visible from here: keep the
+// two alike.)
+bool ponder_pass_due(const loop_state_t &state) {
+  const game_t *game = state.game;
+  return may_ponder && game && game->ponder_move && state.in_play && game->board.side_to_move != state.my_colour &&
+         !keyboard_input_waiting();
+}
+
+void check_after_line(loop_state_t &state, const command_t *command, unsigned line_number) {
+  FUZZ_CHECK(state.depth >= 1 && state.depth <= MAX_ITERATIONS, "line %u: search depth %d", line_number, state.depth);
+  const char *word = command ? command->word : nullptr;
+  if (word && !strcmp(word, "force")) FUZZ_CHECK(!state.in_play, "line %u: force mode not entered", line_number);
+  game_t *game = state.game;
+  if (!game) return;
+  if (word && !strcmp(word, "new")) {
+    FUZZ_CHECK(game->moves_played == 0 && game->board.side_to_move == WHITE && state.in_play &&
+                   state.my_colour == BLACK,
+               "line %u: \"new\" left %u moves played", line_number, game->moves_played);
+  }
+  char where[64];
+  snprintf(where, sizeof where, "line %u", line_number);
+  const bool legal_start =
+      check_history(game, where, game->moves_played <= FULL_HISTORY_PLIES || line_number % 8 == 0);
+  check_position(game, where, legal_start);
+  if (legal_start && state.in_play && game->board.side_to_move == state.my_colour)
+    FUZZ_CHECK(game_is_over(game), "line %u: the engine's turn was left unplayed with legal moves on the board",
+               line_number);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  fuzz_initialise();
+  // Program-wide settings a session may have changed.
+  prompt = true;
+  may_ponder = false;
+  input_closed = false;
+  pause_analysis = false;
+  set_xboard_output_function(log_xboard_output);
+  sgenrand(1);
+
+  static loop_state_t state;
+  start_session(state);
+  interface_t &interface = the_interface;
+  interface.open(data, size, &state);
+  fuzz_input_waiting = interface_input_waiting;
+
+  // The command loop, with the read done here: a line the engine asked for while it
+  // waited is read from standard input, as the loop reads it, any other line comes
+  // straight from the input.
+  static char line[MAX_LINE + 2];
+  unsigned line_number = 0;
+  for (;;) {
+    rebuild_movelist(state);
+    const bool ponder_pass = ponder_pass_due(state);
+    const unsigned deliveries = interface.deliveries;
+    if (ponder_pass) {
+      line[0] = '\0';
+    } else if (interface.pending() > 0) {
+      if (!fgets(line, sizeof line, stdin)) break;
+    } else if (interface.closed || !interface.next_line(line, sizeof line)) {
+      break;  // the end of input ends the loop
+    }
+    line_number++;
+
+    chomp(line);
+    char *input = line;
+    while (isspace(static_cast<unsigned char>(*input))) input++;
+    const command_t *command = find_command(input);
+    if (!admit(input, sizeof line - size_t(input - line), command)) continue;
+    // "memory" may have been rewritten: find the row again.
+    command = find_command(input);
+
+    impose_budget(state);
+    if (!dispatch_line(state, input)) break;  // "quit"
+    if (command && command->word && !strcmp(command->word, "random")) sgenrand(1);
+    check_after_line(state, command, line_number);
+    // A pass meant for pondering that neither pondered nor dropped the ponder move
+    // leaves the loop where it was: the engine would spin, taking pass after pass
+    // without reading, until a line comes.
+    if (ponder_pass && interface.deliveries == deliveries && interface.pending() == 0)
+      FUZZ_CHECK(!ponder_pass_due(state),
+                 "line %u: idle with a ponder move and nothing to ponder (in play %d, engine's side %d, side to "
+                 "move %d): the loop spins without reading",
+                 line_number, state.in_play, state.my_colour, state.game->board.side_to_move);
+  }
+  fuzz_input_waiting = nullptr;
+  interface.close_input();
+  end_game(state.game);
+  state.game = nullptr;
+  return 0;
+}
