@@ -188,8 +188,8 @@ bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_chec
         alpha = std::max(score - alpha_step, -MATE_SCORE);
         alpha_step = MATE_SCORE;
       }
-      game->extra_time = int(std::min<int64_t>(int64_t(peek_timer(game)) / 2 + game->time_inc[game->board.side_to_move],
-                                               UNLIMITED_TIME));
+      game->extra_time = int(
+          std::min<int64_t>(int64_t(peek_timer(game)) / 2 + game->time_inc[game->board.side_to_move], UNLIMITED_TIME));
       r = 0;
       continue;
     }
@@ -263,6 +263,8 @@ bool computer_play(game_t *game, int max_depth) {
 
   start_clock(game);
   prepare_hashtable_search(game->transposition_table);
+  clock_poll_mask =
+      game->check_clock && get_game_time_for_move(game) < FAST_CLOCK_MS ? FAST_CLOCK_POLL_MASK : CLOCK_POLL_MASK;
 
   static root_t root;
   memset(game->principle_variation, 0, sizeof game->principle_variation);

@@ -16,12 +16,12 @@ int32_t branches_pruned;
 volatile bool abort_search;
 bool win_or_loss;
 bool pause_analysis;
+uint32_t clock_poll_mask = CLOCK_POLL_MASK;
 
 namespace {
 
 // Nodes write the per-ply tables two entries below them: stop well before their end.
 constexpr int SEARCH_DEPTH_LIMIT = MAX_SEARCH_DEPTH - 4;
-constexpr uint32_t CLOCK_POLL_MASK = 0x7fff;
 constexpr int FUTILITY_MARGIN = 75;
 constexpr int RAZOR_MARGIN = 200;
 constexpr int RAZOR_MARGIN_PER_PLY = 50;
@@ -107,7 +107,7 @@ bool list_holds(const movelist_t &list, move_t move) {
 // are answered at once rather than at the end of an iteration.
 bool limit_reached(game_t *game) {
   if (game->max_nodes != 0 && game->max_nodes == moves_searched) abort_search = true;
-  if ((positions_evaluated & CLOCK_POLL_MASK) == 0 && !abort_search) {
+  if ((positions_evaluated & clock_poll_mask) == 0 && !abort_search) {
     if (game->check_clock) abort_search = game->check_clock(game);
     if (!abort_search && !game->pondering && !game->analysing && game->check_keyboard && keyboard_input_waiting())
       abort_search = game->check_keyboard(game);
