@@ -270,7 +270,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     command = find_command(input);
 
     impose_budget(state);
-    if (!dispatch_line(state, input)) break;  // "quit"
+    if (!quietly([&] { return dispatch_line(state, input); })) break;  // "quit"
     if (command && command->word && !strcmp(command->word, "random")) sgenrand(1);
     check_after_line(state, command, line_number);
     // A pass meant for pondering that neither pondered nor dropped the ponder move

@@ -49,7 +49,7 @@ for target in "${targets[@]}"; do
     crashes+=("$file")
   done
   for file in "${crashes[@]}"; do
-    if "$binary" -timeout=60 "$file" >"$build/fuzz-replay.log" 2>&1; then
+    if "$binary" -timeout=20 "$file" >"$build/fuzz-replay.log" 2>&1; then
       passed=$((passed + 1))
       echo "fuzz: replay $file: passed"
     else

@@ -106,7 +106,9 @@ bool list_holds(const movelist_t &list, move_t move) {
 // thinks on its own move the keyboard hook is asked there too, so that "ping" and "?"
 // are answered at once rather than at the end of an iteration.
 bool limit_reached(game_t *game) {
-  if (game->max_nodes != 0 && game->max_nodes == moves_searched) abort_search = true;
+  // At or past the limit: a child that returns before its own check (a draw) lets the
+  // count step past the limit without a node entry seeing it equal.
+  if (game->max_nodes != 0 && moves_searched >= game->max_nodes) abort_search = true;
   if ((positions_evaluated & clock_poll_mask) == 0 && !abort_search) {
     if (game->check_clock) abort_search = game->check_clock(game);
     if (!abort_search && !game->pondering && !game->analysing && game->check_keyboard && keyboard_input_waiting())
