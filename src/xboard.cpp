@@ -52,10 +52,12 @@ void engine_turn(loop_state_t &state) {
     game->max_nodes = uint32_t(state.nps);
   }
   game->pondering = false;
+  const uint32_t ply = game->moves_played;
   if (!computer_play(game, state.depth)) {
     announce_result(game);
     return;
   }
+  if (game->moves_played != ply + 1) return;  // an analysing game chooses but does not play
   char text[64];
   log_xboard_output("move %s\n", move_announcement(game->move_list[game->moves_played - 1], text));
   if (game->movestogo != 0 && --game->movestogo == 0) game->movestogo = game->movestotc;

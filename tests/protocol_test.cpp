@@ -178,6 +178,21 @@ TEST_F(CommandState, EasyHardAndPonderSwitches) {
   EXPECT_FALSE(may_ponder);
 }
 
+// A game still marked as analysing (its input ended) chooses a move on "go" but plays
+// none, so there is nothing to announce.
+TEST_F(CommandState, GoWhileAnalysingAnnouncesNothing) {
+  run("new");
+  state.game->analysing = true;
+  state.game->max_nodes = 100;
+  input_closed = true;  // as when it ended: the analysis loop must not wait for this test's input
+  testing::internal::CaptureStdout();
+  run("go");
+  const std::string out = testing::internal::GetCapturedStdout();
+  input_closed = false;
+  EXPECT_EQ(out.find("move "), std::string::npos) << out;
+  EXPECT_EQ(state.game->moves_played, 0u);
+}
+
 TEST_F(CommandState, GoCountsTheMovesToGo) {
   run("new");
   run("force");
