@@ -80,6 +80,8 @@ struct game_t {
 // Lifecycle ----------------------------------------------------------------------------
 game_t *create_game();
 void start_new_game(game_t *game);
+// Fresh, zeroed per-ply history arrays of the first size.
+void allocate_history(game_t *game);
 void end_game(game_t *game);
 void set_transposition_table_size(game_t *game, uint64_t nelem);
 void replace_text(char *&field, const char *text);

@@ -156,17 +156,7 @@ void read_fifty_counter(game_t *game, const char *p) {
 }
 
 void ensure_history(game_t *game) {
-  if (!game->fifty_counter.empty() && !game->in_check.empty()) return;
-  game->max_moves = INITIAL_MAX_MOVES;
-  game->score.assign(game->max_moves, 0);
-  game->in_check.assign(game->max_moves, 0);
-  game->did_castle.assign(game->max_moves, 0);
-  game->fifty_counter.assign(game->max_moves, 0);
-  game->ep.assign(game->max_moves, 0);
-  game->ep_capture.assign(game->max_moves, 0);
-  game->hash_key.assign(game->max_moves, 0);
-  game->init.assign(game->max_moves, 0);
-  game->move_list.assign(game->max_moves, 0);
+  if (game->fifty_counter.empty() || game->in_check.empty()) allocate_history(game);
 }
 
 }  // namespace

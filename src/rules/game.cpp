@@ -56,6 +56,19 @@ void release_text(char *&text) {
 
 }  // namespace
 
+void allocate_history(game_t *game) {
+  game->max_moves = INITIAL_MAX_MOVES;
+  game->score.assign(game->max_moves, 0);
+  game->in_check.assign(game->max_moves, 0);
+  game->did_castle.assign(game->max_moves, 0);
+  game->fifty_counter.assign(game->max_moves, 0);
+  game->ep.assign(game->max_moves, 0);
+  game->ep_capture.assign(game->max_moves, 0);
+  game->hash_key.assign(game->max_moves, 0);
+  game->init.assign(game->max_moves, 0);
+  game->move_list.assign(game->max_moves, 0);
+}
+
 void replace_text(char *&field, const char *text) {
   char *copy = text ? strdup(text) : nullptr;
   free(field);
@@ -73,16 +86,7 @@ game_t *create_game() {
 
 void start_new_game(game_t *game) {
   if (!game) return;
-  game->max_moves = INITIAL_MAX_MOVES;
-  game->score.assign(game->max_moves, 0);
-  game->in_check.assign(game->max_moves, 0);
-  game->did_castle.assign(game->max_moves, 0);
-  game->fifty_counter.assign(game->max_moves, 0);
-  game->ep.assign(game->max_moves, 0);
-  game->ep_capture.assign(game->max_moves, 0);
-  game->hash_key.assign(game->max_moves, 0);
-  game->init.assign(game->max_moves, 0);
-  game->move_list.assign(game->max_moves, 0);
+  allocate_history(game);
   destroy_hash_table(game->transposition_table);
   game->transposition_table = nullptr;
 
