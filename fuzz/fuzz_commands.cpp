@@ -5,11 +5,14 @@
 // move list, takes a pass without reading when a ponder move waits, otherwise takes
 // the next line, strips it (chomp, then leading blanks) and hands it to dispatch_line,
 // which runs the command and, on the engine's turn, its search. The interface part
-// answers the engine's question whether input waits (fuzz_input.cpp): never while the
-// engine thinks on its own move; while it ponders or analyses, by sending the next line
-// through the pipe that is the engine's standard input, so the ponder search is
-// interrupted and the analysis reads its lines (moves, undo, new, setboard, exit) as
-// they come. After the last line the input is closed.
+// answers the engine's question whether input waits (fuzz_input.cpp): whenever the
+// engine asks from inside a line's handling (thinking on its own move, pondering,
+// analysing, paused), by sending the next line through the pipe that is the engine's
+// standard input. So the search meets every kind of line while it thinks: lines it acts
+// on at once, lines that stop it ("force", "new", "undo"...), lines it keeps for the
+// loop, and the analysis reads its lines as they come. Lines kept or put aside by the
+// engine come back to the loop part, which takes them before new ones, as the real loop
+// does. After the last line the input is closed.
 //
 // The engine's own search is held to a small node budget, imposed again before every
 // line because "maxnodes", "nps", "st", "level" and "time" change the limits
@@ -22,7 +25,9 @@
 //   range, which only prints the usage, are handed over);
 // - "memory N" above 64 megabytes is handed over as "memory 64", so the table stays
 //   within the fuzzer's memory limit.
-// A "quit" that analysis would read (it exits the process) closes the input instead.
+// A "quit" that the engine would read while thinking or analysing (it exits the
+// process) closes the input instead, and a "random" it would act on at once (it seeds
+// from the clock) is sent as an empty line, so runs repeat.
 //
 // Checks after every line, whenever a game exists:
 // - the position is consistent (check_position: board_is_ok, key from pieces, side and
@@ -32,7 +37,8 @@
 //   move that does not leave the mover in check (every line while the game is short,
 //   every eighth line after 64 plies);
 // - in play mode the engine never leaves its own turn unplayed unless the game is over
-//   (no legal move, fifty moves, threefold repetition);
+//   (no legal move, fifty moves, threefold repetition) or a line that stopped its search
+//   waits for the loop;
 // - "new" leaves a game at its start, White to move, nothing played; "force" leaves
 //   force mode; the search depth stays within 1 to 60;
 // - a pass taken for pondering either ponders (and so waits for a line) or drops the
@@ -118,6 +124,7 @@ struct interface_t {
   int write_fd = -1;
   bool closed = false;
   unsigned deliveries = 0;
+  bool engine_busy = false;  // inside a line's handling: the engine asks while it thinks
   const loop_state_t *state = nullptr;
 
   void open(const uint8_t *bytes, size_t count, const loop_state_t *loop) {
@@ -161,9 +168,9 @@ struct interface_t {
     return kept + 1;
   }
 
-  // The engine waits: send it the next line, or close the input after the last. A
-  // "quit" read during analysis would end the process: the input is closed instead,
-  // which ends the session the same way.
+  // The engine asks: send it the next line, or close the input after the last. A
+  // "quit" it would read while thinking would end the process: the input is closed
+  // instead, which ends the session the same way.
   void deliver() {
     deliveries++;
     static char buffer[MAX_LINE + 2];
@@ -172,11 +179,14 @@ struct interface_t {
       close_input();
       return;
     }
-    char stripped[MAX_LINE + 2];
-    memcpy(stripped, buffer, sizeof stripped);
-    chomp(stripped);
-    if (state->game && state->game->analysing && strcmp(stripped, "quit") == 0) {
+    const char *word = buffer + strspn(buffer, " \t");
+    const size_t word_length = strcspn(word, " \t\r\n");
+    if (word_length == 4 && strncmp(word, "quit", 4) == 0) {
       close_input();
+      return;
+    }
+    if (word_length == 6 && strncmp(word, "random", 6) == 0) {
+      FUZZ_CHECK(write(write_fd, "\n", 1) == 1, "pipe write");
       return;
     }
     FUZZ_CHECK(write(write_fd, buffer, length) == ssize_t(length), "pipe write");
@@ -188,8 +198,7 @@ interface_t the_interface;
 bool interface_input_waiting() {
   interface_t &interface = the_interface;
   if (interface.closed || interface.pending() > 0) return true;
-  const game_t *game = interface.state->game;
-  if (!game || !(game->pondering || game->analysing)) return false;
+  if (!interface.engine_busy) return false;
   interface.deliver();
   return true;
 }
@@ -200,8 +209,8 @@ bool interface_input_waiting() {
 // two alike.)
 bool ponder_pass_due(const loop_state_t &state) {
   const game_t *game = state.game;
-  return may_ponder && game && game->ponder_move && state.in_play && game->board.side_to_move != state.my_colour &&
-         !keyboard_input_waiting();
+  return may_ponder && game && game->ponder_move && state.in_play && !state.paused && !state.editing &&
+         game->board.side_to_move != state.my_colour && !input_line_waiting();
 }
 
 void check_after_line(loop_state_t &state, const command_t *command, unsigned line_number) {
@@ -220,7 +229,8 @@ void check_after_line(loop_state_t &state, const command_t *command, unsigned li
   const bool legal_start =
       check_history(game, where, game->moves_played <= FULL_HISTORY_PLIES || line_number % 8 == 0);
   check_position(game, where, legal_start);
-  if (legal_start && state.in_play && game->board.side_to_move == state.my_colour)
+  if (legal_start && state.in_play && !state.paused && !state.editing && !lines_put_aside() &&
+      game->board.side_to_move == state.my_colour)
     FUZZ_CHECK(game_is_over(game), "line %u: the engine's turn was left unplayed with legal moves on the board",
                line_number);
 }
@@ -232,7 +242,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Program-wide settings a session may have changed.
   prompt = true;
   may_ponder = false;
-  input_closed = false;
+  reset_input();
   pause_analysis = false;
   set_xboard_output_function(log_xboard_output);
   sgenrand(1);
@@ -246,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // The command loop, with the read done here: a line the engine asked for while it
   // waited is read from standard input, as the loop reads it, any other line comes
   // straight from the input.
-  static char line[MAX_LINE + 2];
+  static char line[LINE_BUFFER_SIZE];
   unsigned line_number = 0;
   for (;;) {
     rebuild_movelist(state);
@@ -254,10 +264,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const unsigned deliveries = interface.deliveries;
     if (ponder_pass) {
       line[0] = '\0';
-    } else if (interface.pending() > 0) {
-      if (!fgets(line, sizeof line, stdin)) break;
-    } else if (interface.closed || !interface.next_line(line, sizeof line)) {
-      break;  // the end of input ends the loop
+    } else if (lines_put_aside() || interface.pending() > 0 || interface.closed) {
+      const line_status status = next_loop_line(line, false);
+      if (status == line_status::END) break;  // the end of input ends the loop
+      if (status == line_status::NONE) continue;
+      if (status == line_status::TOO_LONG) continue;
+    } else if (!interface.next_line(line, MAX_LINE + 2)) {
+      break;
     }
     line_number++;
 
@@ -270,13 +283,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     command = find_command(input);
 
     impose_budget(state);
-    if (!quietly([&] { return dispatch_line(state, input); })) break;  // "quit"
+    interface.engine_busy = true;
+    const bool going_on = quietly([&] { return dispatch_line(state, input); });
+    interface.engine_busy = false;
+    if (!going_on) break;  // "quit"
     if (command && command->word && !strcmp(command->word, "random")) sgenrand(1);
     check_after_line(state, command, line_number);
     // A pass meant for pondering that neither pondered nor dropped the ponder move
     // leaves the loop where it was: the engine would spin, taking pass after pass
     // without reading, until a line comes.
-    if (ponder_pass && interface.deliveries == deliveries && interface.pending() == 0)
+    if (ponder_pass && interface.deliveries == deliveries && !input_line_waiting())
       FUZZ_CHECK(!ponder_pass_due(state),
                  "line %u: idle with a ponder move and nothing to ponder (in play %d, engine's side %d, side to "
                  "move %d): the loop spins without reading",

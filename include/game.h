@@ -66,6 +66,7 @@ struct game_t {
   bool pondering;
   move_t ponder_move;
   bool analysing;
+  bool abandon_move;  // the interface left the game while the engine thought: play nothing
   char *name;
   char *name_white;
   char *name_black;

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "game.h"
+#include "input.h"
 #include "movelist.h"
 #include "pieces.h"
 
@@ -14,16 +15,11 @@ inline constexpr const char *VERSION_NUMBER = "83";
 inline constexpr const char *BUILD_LABEL = "[83 Feb  3 2013]";
 inline constexpr const char *ARCH_LABEL = "(i386)";
 
-inline constexpr size_t OUTPUT_BUFFER_SIZE = 65536;
-inline constexpr size_t LINE_BUFFER_SIZE = 65536;
-
-// Output and input primitives ----------------------------------------------------------
+// Output primitives --------------------------------------------------------------------
+// Every answer is written whole, however long, with its line end.
 void log_xboard_output(const char *fmt, ...);
 void log_xboard_error(const char *fmt, ...);
 char *chomp(char *s);
-bool keyboard_input_waiting();
-// Waits at most the given time for a line (or the end of input); true when one waits.
-bool wait_for_input(int milliseconds);
 
 // Variants -----------------------------------------------------------------------------
 using variant_constructor_t = game_t *(*)();
@@ -55,34 +51,62 @@ struct loop_state_t {
   int time_per_move;  // milliseconds, as last given by "st"; 0 when none
   variant_constructor_t new_variant_game;
   movelist_t movelist;
+  bool paused;  // "pause": no thinking, pondering or analysis until "resume"
+  // The game's end, once announced, is not announced again for the same position.
+  bool result_shown;
+  uint32_t result_ply;
+  uint64_t result_key;
+  // Edit mode: pieces placed one by one, then set up as a position.
+  bool editing;
+  sides edit_colour;
+  char edit_board[64];  // FEN letters, '\0' for an empty square
 };
 
 extern bool prompt;
 extern bool may_ponder;
 
-// Commands: a test of the line and an action, tried in the table's order.
-enum match_kind { EQUALS, BEGINS_WITH, CONTAINS, FIRST_CHARACTER };
+// Commands: the first word of the line picks the row.
+//
+// What a command does when it arrives while the engine thinks on its own move:
+enum while_thinking_t {
+  KEPT,      // handled by the loop after the move, in the order it came
+  AT_ONCE,   // its action runs at once and the search goes on
+  STOPS,     // it leaves or changes the game: the search stops, no move is made, and the
+             // loop then handles it as if it had come while idle
+  MOVE_NOW,  // "?": the best move found so far is played at once
+};
 struct command_t {
-  match_kind kind;
   const char *word;
-  const char *alternative;                                 // a second word with the same test, or none
+  const char *alternative;                                 // a second word for the same row, or none
   void (*action)(loop_state_t &state, const char *input);  // none for "quit"
+  while_thinking_t while_thinking;
 };
 const command_t *find_command(const char *input);
+// Whether the text has the form of a move ("e2e4", "g1f3h", "H@b1", "O-O", "Nf3").
+bool looks_like_move(const char *text);
 // Ends the current game and builds the next; false (and no game) when it cannot be built.
 bool replace_game(loop_state_t &state);
 // Tells the interface when the table had to be smaller than asked for.
 void report_table_size(const game_t *game, uint64_t requested);
+// Answers a line that is no command: plays it as a move or refuses it.
+void answer_move_or_unknown(loop_state_t &state, const char *input);
+void refuse_long_line(const char *start);
+// A line of edit mode ("Pe4", "xe4", "#", "c", "."); false when the line is none.
+bool edit_position_line(loop_state_t &state, const char *input);
 
 // Input while thinking -----------------------------------------------------------------
-extern bool input_closed;  // a hook met the end of standard input
 bool interrupt_ponder(game_t *game);
 bool keyboard_input_on_move(game_t *game);
 bool keyboard_input_analyse(game_t *game);
+// The loop whose game the engine thinks about; the hooks act on it.
+extern loop_state_t *active_loop;
 
 void init_loop_state(loop_state_t &state);
 void rebuild_movelist(loop_state_t &state);
 void write_prompt(const loop_state_t &state);
+// The next line for the loop: a line put aside while the engine thought, else one from
+// standard input (waiting for it when `wait`). NONE when `wait` is false and none is there.
+line_status next_loop_line(char *buffer, bool wait);
 // Handles one stripped line; answers false for "quit".
 bool dispatch_line(loop_state_t &state, char *input);
 int command_loop();

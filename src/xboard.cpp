@@ -16,18 +16,22 @@
 bool prompt = true;
 bool may_ponder = false;
 
+loop_state_t *active_loop = nullptr;
+
 namespace {
 
-// The formatting buffer lives in static storage, so start-up cannot fail for want of it.
-char buf[OUTPUT_BUFFER_SIZE];
-
 void vformat_to_stdout(const char *prefix, const char *fmt, va_list ap) {
-  vsnprintf(buf, sizeof buf, fmt, ap);
   if (prefix) fputs(prefix, stdout);
-  fputs(buf, stdout);
+  vfprintf(stdout, fmt, ap);
 }
 
-void announce_result(const game_t *game) {
+// The game's end, once for each position it is reached in.
+void announce_result(loop_state_t &state) {
+  const game_t *game = state.game;
+  if (state.result_shown && state.result_ply == game->moves_played && state.result_key == game->board.hash) return;
+  state.result_shown = true;
+  state.result_ply = game->moves_played;
+  state.result_key = game->board.hash;
   if (win_or_loss)
     log_xboard_output("%s\n", game->board.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
   else if (game->fifty_counter[game->moves_played] > 99)
@@ -42,7 +46,8 @@ void announce_result(const game_t *game) {
 // Only then does the loop go on without waiting for a line.
 bool ponder_pending(const loop_state_t &state) {
   const game_t *game = state.game;
-  return may_ponder && game && game->ponder_move && state.in_play && game->board.side_to_move != state.my_colour;
+  return may_ponder && game && game->ponder_move && state.in_play && !state.paused && !state.editing &&
+         game->board.side_to_move != state.my_colour;
 }
 
 void engine_turn(loop_state_t &state) {
@@ -54,7 +59,7 @@ void engine_turn(loop_state_t &state) {
   game->pondering = false;
   const uint32_t ply = game->moves_played;
   if (!computer_play(game, state.depth)) {
-    announce_result(game);
+    if (!game->abandon_move) announce_result(state);
     return;
   }
   if (game->moves_played != ply + 1) return;  // an analysing game chooses but does not play
@@ -65,9 +70,11 @@ void engine_turn(loop_state_t &state) {
 
 // What the loop does after every line once a game exists: the engine's turn in play
 // mode, pondering on the opponent's time, analysis.
+// Lines put aside while the engine thought are handled first, in order: until they are,
+// the engine neither thinks nor ponders.
 void loop_tail(loop_state_t &state) {
   game_t *game = state.game;
-  if (!game) return;
+  if (!game || lines_put_aside() || state.paused || state.editing) return;
   if (state.in_play) {
     game->check_keyboard = keyboard_input_on_move;
     if (game->board.side_to_move == state.my_colour)
@@ -75,7 +82,7 @@ void loop_tail(loop_state_t &state) {
     else if (may_ponder && game->ponder_move)
       computer_ponder(game);
   }
-  if (game->analysing) {
+  if (game->analysing && !lines_put_aside()) {
     game->check_keyboard = keyboard_input_analyse;
     computer_analyse(game);
   }
@@ -154,6 +161,12 @@ void init_loop_state(loop_state_t &state) {
   state.time_per_move = 0;
   state.new_variant_game = create_standard_game;
   state.movelist.num_moves = state.movelist.cur_move = 0;
+  state.paused = false;
+  state.result_shown = false;
+  state.result_ply = 0;
+  state.result_key = 0;
+  state.editing = false;
+  state.edit_colour = WHITE;
 }
 
 void rebuild_movelist(loop_state_t &state) {
@@ -173,19 +186,21 @@ void write_prompt(const loop_state_t &state) {
 }
 
 bool dispatch_line(loop_state_t &state, char *input) {
-  if (const command_t *command = find_command(input)) {
-    if (!command->action) return false;
+  active_loop = &state;
+  if (state.editing && edit_position_line(state, input)) return true;
+  const command_t *command = find_command(input);
+  if (command && !command->action) return false;
+  if (command)
     command->action(state, input);
-    loop_tail(state);
-    return true;
-  }
-  if (!state.game) {
-    log_xboard_output("Illegal move: %s\n", input);
-    return true;
-  }
-  if (*input && !input_move(state.game, input)) log_xboard_output("Illegal move: %s\n", input);
+  else
+    answer_move_or_unknown(state, input);
   loop_tail(state);
   return true;
+}
+
+line_status next_loop_line(char *buffer, bool wait) {
+  const line_status aside = take_aside_line(buffer);
+  return aside != line_status::NONE ? aside : read_input_line(buffer, wait);
 }
 
 int command_loop() {
@@ -193,7 +208,6 @@ int command_loop() {
   static loop_state_t state;
   initialise_engine();
   setvbuf(stdout, nullptr, _IONBF, 0);
-  setvbuf(stdin, nullptr, _IONBF, 0);
   printf("%s %s %s\nWelcome.\n", PROGRAM_NAME, BUILD_LABEL, ARCH_LABEL);
   init_loop_state(state);
 
@@ -203,9 +217,13 @@ int command_loop() {
     if (prompt) write_prompt(state);
     // While a ponder move is known the loop only reads a line that is already there,
     // and otherwise goes on to ponder.
-    const bool ponder_pass = ponder_pending(state) && !keyboard_input_waiting();
-    if (!ponder_pass && !fgets(buffer, sizeof buffer, stdin)) break;
-    chomp(buffer);
+    const bool ponder_pass = ponder_pending(state) && !input_line_waiting();
+    const line_status status = ponder_pass ? line_status::NONE : next_loop_line(buffer, true);
+    if (status == line_status::END) break;
+    if (status == line_status::TOO_LONG) {
+      refuse_long_line(buffer);
+      continue;
+    }
     char *input = buffer;
     while (isspace(static_cast<unsigned char>(*input))) input++;
     if (!dispatch_line(state, input)) break;

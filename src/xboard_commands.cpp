@@ -72,10 +72,20 @@ void cmd_variants(loop_state_t &, const char *) {
   for (const char **name = standard_variants; *name; name++) printf("%s\n", *name);
 }
 
+// "variant NAME": one of the names we list, exactly; any other keeps the game in play.
 void cmd_variant(loop_state_t &state, const char *input) {
-  variant_constructor_t chosen = variant_by_name(input);
-  if (chosen) state.new_variant_game = chosen;
+  const char *name = argument_at(input, 8);
+  variant_constructor_t chosen = nullptr;
+  for (const char **known = standard_variants; *known && !chosen; known++)
+    if (strcmp(name, *known) == 0) chosen = variant_by_name(*known);
+  if (!chosen) {
+    log_xboard_output("Error (unsupported variant): %s\n", name);
+    return;
+  }
+  state.new_variant_game = chosen;
+  const bool analysing = state.game && state.game->analysing;
   if (!replace_game(state)) return;
+  state.game->analysing = analysing;
   if (state.game->xb_setup && state.game->start_fen)
     log_xboard_output("setup %s %s\n", state.game->xb_setup, state.game->start_fen);
 }
@@ -101,24 +111,51 @@ void cmd_memory(loop_state_t &state, const char *input) {
   report_table_size(state.game, state.hash_size);
 }
 
-void cmd_analyze(loop_state_t &state, const char *) {
+void cmd_post(loop_state_t &state, const char *) {
+  set_xboard_output_function(log_xboard_output);
+  if (state.game) state.game->xboard_output = log_xboard_output;
+}
+
+void cmd_nopost(loop_state_t &state, const char *) {
+  set_xboard_output_function(nullptr);
+  if (state.game) state.game->xboard_output = nullptr;
+}
+
+void cmd_analyze(loop_state_t &state, const char *input) {
   if (!state.game) return;
   state.in_play = false;
-  set_xboard_output_function(log_xboard_output);
+  cmd_post(state, input);
   state.game->analysing = true;
   pause_analysis = false;
 }
 
-void cmd_force(loop_state_t &state, const char *) { state.in_play = false; }
-
-void cmd_undo(loop_state_t &state, const char *) {
-  if (state.game) takeback(state.game);
+// "exit" leaves analysis; outside it there is nothing to leave.
+void cmd_exit(loop_state_t &state, const char *) {
+  if (state.game) state.game->analysing = false;
 }
 
-void cmd_remove(loop_state_t &state, const char *) {
+void cmd_force(loop_state_t &state, const char *) { state.in_play = false; }
+
+// The game was decided outside: no more thinking or pondering about it.
+void cmd_result(loop_state_t &state, const char *) {
+  state.in_play = false;
+  if (state.game) state.game->ponder_move = 0;
+}
+
+void take_back(loop_state_t &state, int plies) {
   if (!state.game) return;
-  takeback(state.game);
-  takeback(state.game);
+  for (int n = 0; n < plies && state.game->moves_played > 0; n++) takeback(state.game);
+  state.game->ponder_move = 0;
+}
+
+void cmd_undo(loop_state_t &state, const char *) { take_back(state, 1); }
+
+void cmd_remove(loop_state_t &state, const char *) { take_back(state, 2); }
+
+void set_position(loop_state_t &state, const char *fen) {
+  setup_fen_position(state.game, fen);
+  state.game->ponder_move = 0;
+  state.result_shown = false;
 }
 
 void cmd_setboard(loop_state_t &state, const char *input) {
@@ -126,7 +163,23 @@ void cmd_setboard(loop_state_t &state, const char *input) {
   if (!state.game && !replace_game(state)) return;
   if (!text) return;
   while (*text == ' ' || *text == '\t') text++;
-  setup_fen_position(state.game, text);
+  set_position(state, text);
+}
+
+// "edit": pieces are then placed one line each ("Pe4", "xe4" empties), "#" clears the
+// board, "c" switches the colour of the pieces placed, "." sets the position up.
+void cmd_edit(loop_state_t &state, const char *) {
+  if (!state.game && !replace_game(state)) return;
+  state.editing = true;
+  state.edit_colour = WHITE;
+  memset(state.edit_board, 0, sizeof state.edit_board);
+  const board_t &board = state.game->board;
+  for (int square = 0; square < 64; square++) {
+    const bitboard_t bb = square_bitboards[square];
+    if (!(board.bbc[WHITE] & bb) && !(board.bbc[BLACK] & bb)) continue;
+    const int type = board.piece[square];
+    state.edit_board[square] = (board.bbc[WHITE] & bb) ? white_piece_string[type] : black_piece_string[type];
+  }
 }
 
 void cmd_eval(loop_state_t &state, const char *) {
@@ -144,7 +197,7 @@ void cmd_readfen(loop_state_t &state, const char *input) {
   fclose(file);
   if (!read) return;
   if (!state.game && !replace_game(state)) return;
-  setup_fen_position(state.game, line);
+  set_position(state, line);
 }
 
 void cmd_sd(loop_state_t &state, const char *input) {
@@ -167,22 +220,34 @@ void cmd_go(loop_state_t &state, const char *) {
   set_moves_to_go(state.game, state.my_colour);
 }
 
-void cmd_st_inf(loop_state_t &state, const char *) {
-  if (state.game) set_infinite_time(state.game);
-}
-
-// Fixed time per move in seconds, decimals allowed; "st 0" moves at once.
+// Fixed time per move in seconds, decimals allowed; "st 0" moves at once, "st inf" never
+// stops by the clock.
 void cmd_st(loop_state_t &state, const char *input) {
   double seconds = 0;
+  if (state.game && strcmp(argument_at(input, 3), "inf") == 0) {
+    set_infinite_time(state.game);
+    return;
+  }
   if (!state.game || !read_decimal(argument_at(input, 3), seconds) || seconds < 0) return;
   state.time_per_move = seconds_to_ms(seconds);
   set_time_per_move(state.game, std::max(state.time_per_move, MINIMUM_MOVE_TIME));
   if (state.nps > 0) state.game->max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
 }
 
-void cmd_prompt_on(loop_state_t &, const char *) { prompt = true; }
+void cmd_prompt(loop_state_t &, const char *input) {
+  const char *setting = argument_at(input, 7);
+  if (strcmp(setting, "on") == 0) prompt = true;
+  if (strcmp(setting, "off") == 0) prompt = false;
+}
 
-void cmd_prompt_off(loop_state_t &, const char *) { prompt = false; }
+// "usermove MOVE": the move itself.
+void cmd_usermove(loop_state_t &state, const char *input) {
+  const char *move = argument_at(input, 9);
+  if (!looks_like_move(move))
+    log_xboard_output("Illegal move: %s\n", move);
+  else
+    answer_move_or_unknown(state, move);
+}
 
 // The squares the piece on `from` can move to, as a board text: "R" where it captures,
 // "Y" where it moves, runs of other squares as numbers.
@@ -233,13 +298,31 @@ void cmd_easy(loop_state_t &, const char *) { may_ponder = false; }
 
 void cmd_hard(loop_state_t &, const char *) { may_ponder = true; }
 
-void cmd_nopost(loop_state_t &, const char *) { set_xboard_output_function(nullptr); }
+void cmd_ponder(loop_state_t &, const char *input) {
+  const char *setting = argument_at(input, 7);
+  if (strcmp(setting, "on") == 0) may_ponder = true;
+  if (strcmp(setting, "off") == 0) may_ponder = false;
+}
 
-void cmd_post(loop_state_t &, const char *) { set_xboard_output_function(log_xboard_output); }
+void cmd_pause(loop_state_t &state, const char *) { state.paused = true; }
 
+void cmd_resume(loop_state_t &state, const char *) { state.paused = false; }
+
+// The move the engine expects, when it is legal here, written as the engine writes its own.
 void cmd_hint(loop_state_t &state, const char *) {
-  if (state.game && state.game->ponder_move)
-    log_xboard_output("Hint: %s\n", move_string(state.game->ponder_move, nullptr));
+  game_t *game = state.game;
+  if (!game || !game->ponder_move) return;
+  for (int n = 0; n < state.movelist.num_moves; n++) {
+    if (state.movelist.move[n] != game->ponder_move) continue;
+    playmove(game, game->ponder_move);
+    const bool legal = move_is_legal_after(game, game->ponder_move);
+    takeback(game);
+    if (!legal) return;
+    char text[64];
+    move_announcement(game->ponder_move, text);
+    log_xboard_output("Hint: %s\n", chomp(strcat(text, "\n")));
+    return;
+  }
 }
 
 void cmd_ping(loop_state_t &, const char *input) { log_xboard_output("pong %s\n", argument_at(input, 5)); }
@@ -311,13 +394,19 @@ void cmd_level(loop_state_t &state, const char *input) {
 }
 
 void cmd_perft(loop_state_t &state, const char *input, bool divide) {
-  if (!state.game) return;
   long depth = 0;
   if (!read_int(argument_at(input, divide ? 7 : 6), depth) || depth < 1 || depth > MAX_PERFT_DEPTH) {
     log_xboard_output("telluser usage: %s N, with N from 1 to %d\n", divide ? "divide" : "perft", MAX_PERFT_DEPTH);
     return;
   }
+  // Before any game: the start position of the selected variant, in a game of its own.
   game_t *game = state.game;
+  if (!game) {
+    game = state.new_variant_game();
+    if (!game) return;
+    set_transposition_table_size(game, 1);
+    start_new_game(game);
+  }
   const uint64_t start = get_timer();
   uint64_t nodes = 0;
   if (divide) {
@@ -339,6 +428,7 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
   const double seconds = double(get_timer() - start) / 1e6;
   log_xboard_output("perft %ld %llu time %.3f nps %.0f\n", depth, static_cast<unsigned long long>(nodes), seconds,
                     seconds > 0 ? double(nodes) / seconds : 0.0);
+  if (game != state.game) end_game(game);
 }
 
 void cmd_perft_only(loop_state_t &state, const char *input) { cmd_perft(state, input, false); }
@@ -368,75 +458,119 @@ void cmd_moves(loop_state_t &state, const char *) {
   printf("\n");
 }
 
-bool word_matches(match_kind kind, const char *word, const char *input) {
-  if (!word) return false;
-  switch (kind) {
-    case EQUALS: return strcmp(input, word) == 0;
-    case BEGINS_WITH: return strncmp(input, word, strlen(word)) == 0;
-    case CONTAINS: return strstr(input, word) != nullptr;
-    case FIRST_CHARACTER: return input[0] == word[0];
-  }
-  return false;
+// The first word of a line and its length.
+size_t first_word_length(const char *input) { return strcspn(input, " \t"); }
+
+bool is_word(const char *word, const char *input, size_t length) {
+  return word && strlen(word) == length && strncmp(word, input, length) == 0;
 }
 
-// Tried in order; the first row whose test matches runs. Order matters where one word
-// contains another ("variants" before "variant").
+// One row per command word; `while_thinking` says what the word does when it comes
+// while the engine thinks on its own move.
 const command_t command_table[] = {
-    {EQUALS, "xboard", nullptr, cmd_xboard},
-    // A result's comment is free text ("ran out of time and forgot to go"): no word in it
-    // may be taken for a command.
-    {BEGINS_WITH, "result", nullptr, cmd_nothing},
-    {CONTAINS, "protover", nullptr, cmd_protover},
-    {CONTAINS, "accepted", nullptr, cmd_nothing},
-    {CONTAINS, "rejected", nullptr, cmd_nothing},
-    {CONTAINS, "option", nullptr, cmd_nothing},
-    {CONTAINS, "variants", nullptr, cmd_variants},
-    {CONTAINS, "variant", nullptr, cmd_variant},
-    {EQUALS, "new", nullptr, cmd_new},
-    {BEGINS_WITH, "memory", nullptr, cmd_memory},
-    {CONTAINS, "analyze", "analyse", cmd_analyze},
-    {CONTAINS, "force", nullptr, cmd_force},
-    {CONTAINS, "undo", nullptr, cmd_undo},
-    {CONTAINS, "remove", nullptr, cmd_remove},
-    {CONTAINS, "setboard", nullptr, cmd_setboard},
-    {CONTAINS, "eval", nullptr, cmd_eval},
-    {CONTAINS, "readfen", "readepd", cmd_readfen},
-    {CONTAINS, "sd ", nullptr, cmd_sd},
-    {CONTAINS, "go", nullptr, cmd_go},
-    {CONTAINS, "st inf", nullptr, cmd_st_inf},
-    {CONTAINS, "st ", nullptr, cmd_st},
-    {CONTAINS, "computer", nullptr, cmd_nothing},
-    {BEGINS_WITH, "prompt on", nullptr, cmd_prompt_on},
-    {BEGINS_WITH, "prompt off", nullptr, cmd_prompt_off},
-    {CONTAINS, "lift", nullptr, cmd_lift},
-    {CONTAINS, "put", nullptr, cmd_nothing},
-    {CONTAINS, "random", nullptr, cmd_random},
-    {CONTAINS, "easy", "ponder off", cmd_easy},
-    {CONTAINS, "hard", "ponder on", cmd_hard},
-    {CONTAINS, "nopost", nullptr, cmd_nopost},
-    {CONTAINS, "post", nullptr, cmd_post},
-    {FIRST_CHARACTER, "?", nullptr, cmd_nothing},
-    {CONTAINS, "hint", nullptr, cmd_hint},
-    {CONTAINS, "otim", nullptr, cmd_nothing},
-    {CONTAINS, "ping", nullptr, cmd_ping},
-    {CONTAINS, "result", nullptr, cmd_nothing},
-    {CONTAINS, "time", nullptr, cmd_time},
-    {CONTAINS, "nps", nullptr, cmd_nps},
-    {CONTAINS, "maxnodes", nullptr, cmd_maxnodes},
-    {CONTAINS, "level", nullptr, cmd_level},
-    {BEGINS_WITH, "perft", nullptr, cmd_perft_only},
-    {BEGINS_WITH, "divide", nullptr, cmd_divide},
-    {BEGINS_WITH, "bench", nullptr, cmd_bench},
-    {EQUALS, "quit", nullptr, nullptr},
-    {EQUALS, "board", nullptr, cmd_board},
-    {EQUALS, "moves", nullptr, cmd_moves},
+    {"xboard", nullptr, cmd_xboard, KEPT},
+    {"protover", nullptr, cmd_protover, KEPT},
+    {"accepted", "rejected", cmd_nothing, AT_ONCE},
+    {"option", nullptr, cmd_nothing, AT_ONCE},
+    {"variants", nullptr, cmd_variants, KEPT},
+    {"variant", nullptr, cmd_variant, STOPS},
+    {"new", nullptr, cmd_new, STOPS},
+    {"memory", nullptr, cmd_memory, KEPT},
+    {"analyze", "analyse", cmd_analyze, STOPS},
+    {"exit", nullptr, cmd_exit, STOPS},
+    {"force", nullptr, cmd_force, STOPS},
+    {"undo", nullptr, cmd_undo, STOPS},
+    {"remove", nullptr, cmd_remove, STOPS},
+    {"setboard", nullptr, cmd_setboard, STOPS},
+    {"edit", nullptr, cmd_edit, STOPS},
+    {"result", nullptr, cmd_result, STOPS},
+    {"readfen", "readepd", cmd_readfen, STOPS},
+    {"eval", nullptr, cmd_eval, KEPT},
+    {"sd", nullptr, cmd_sd, KEPT},
+    {"go", nullptr, cmd_go, KEPT},
+    {"st", nullptr, cmd_st, KEPT},
+    {"usermove", nullptr, cmd_usermove, KEPT},
+    {"prompt", nullptr, cmd_prompt, KEPT},
+    {"lift", nullptr, cmd_lift, KEPT},
+    {"put", nullptr, cmd_nothing, AT_ONCE},
+    {"random", nullptr, cmd_random, AT_ONCE},
+    {"easy", nullptr, cmd_easy, AT_ONCE},
+    {"hard", nullptr, cmd_hard, AT_ONCE},
+    {"ponder", nullptr, cmd_ponder, AT_ONCE},
+    {"nopost", nullptr, cmd_nopost, AT_ONCE},
+    {"post", nullptr, cmd_post, AT_ONCE},
+    {"pause", nullptr, cmd_pause, AT_ONCE},
+    {"resume", nullptr, cmd_resume, AT_ONCE},
+    {"?", nullptr, cmd_nothing, MOVE_NOW},
+    {"hint", nullptr, cmd_hint, KEPT},
+    {"ping", nullptr, cmd_ping, KEPT},
+    {"time", nullptr, cmd_time, AT_ONCE},
+    {"otim", nullptr, cmd_nothing, AT_ONCE},
+    {"nps", nullptr, cmd_nps, KEPT},
+    {"maxnodes", nullptr, cmd_maxnodes, KEPT},
+    {"level", nullptr, cmd_level, KEPT},
+    {"perft", nullptr, cmd_perft_only, KEPT},
+    {"divide", nullptr, cmd_divide, KEPT},
+    {"bench", nullptr, cmd_bench, KEPT},
+    {"board", nullptr, cmd_board, KEPT},
+    {"moves", nullptr, cmd_moves, KEPT},
+    {"quit", nullptr, nullptr, KEPT},
+    // Lines of the protocol that ask nothing of this engine.
+    {".", "bk", cmd_nothing, KEPT},
+    {"draw", nullptr, cmd_nothing, AT_ONCE},  // offers are declined by playing on
+    {"computer", "name", cmd_nothing, AT_ONCE},
+    {"rating", "ics", cmd_nothing, AT_ONCE},
+    {"cores", "egtpath", cmd_nothing, AT_ONCE},
 };
 
 }  // namespace
 
+bool edit_position_line(loop_state_t &state, const char *input) {
+  if (strcmp(input, "#") == 0) {
+    memset(state.edit_board, 0, sizeof state.edit_board);
+  } else if (strcmp(input, "c") == 0) {
+    state.edit_colour = state.edit_colour == WHITE ? BLACK : WHITE;
+  } else if (strcmp(input, ".") == 0) {
+    state.editing = false;
+    char fen[FEN_LINE_SIZE];
+    size_t len = 0;
+    for (int rank = 7; rank >= 0; rank--) {
+      int run = 0;
+      for (int file = 0; file < 8; file++) {
+        const char letter = state.edit_board[pack_rank_file(rank, file)];
+        if (!letter) {
+          run++;
+          continue;
+        }
+        if (run) fen[len++] = char('0' + run);
+        run = 0;
+        fen[len++] = letter;
+      }
+      if (run) fen[len++] = char('0' + run);
+      if (rank) fen[len++] = '/';
+    }
+    // Castling wherever king and rook stand at home; the reader drops the rest.
+    snprintf(fen + len, sizeof fen - len, " %c KQkq - 0 1", state.game->board.side_to_move == WHITE ? 'w' : 'b');
+    set_position(state, fen);
+  } else if (strlen(input) == 3 && input[1] >= 'a' && input[1] <= 'h' && input[2] >= '1' && input[2] <= '8') {
+    const int square = (input[1] - 'a') + 8 * (input[2] - '1');
+    const char letter = input[0] == 'x' ? 0 : state.edit_colour == WHITE ? input[0] : char(tolower(input[0]));
+    const char *army = state.edit_colour == WHITE ? white_piece_string : black_piece_string;
+    if (letter && piece_type_of_letter(army, letter) < 0) {
+      log_xboard_output("Error (no such piece): %s\n", input);
+      return true;
+    }
+    state.edit_board[square] = letter;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Ends the current game and builds the next one; false (and no game) when it cannot be built.
 bool replace_game(loop_state_t &state) {
   end_game(state.game);
+  state.result_shown = false;
   state.game = state.new_variant_game ? state.new_variant_game() : nullptr;
   if (!state.game) {
     log_xboard_output("telluser Could not initialise game!\n");
@@ -457,8 +591,43 @@ void report_table_size(const game_t *game, uint64_t requested) {
 }
 
 const command_t *find_command(const char *input) {
+  const size_t length = first_word_length(input);
+  if (length == 0) return nullptr;
   for (const command_t &command : command_table)
-    if (word_matches(command.kind, command.word, input) || word_matches(command.kind, command.alternative, input))
-      return &command;
+    if (is_word(command.word, input, length) || is_word(command.alternative, input, length)) return &command;
   return nullptr;
 }
+
+// A move has no blank, a digit, and only a move's letters; it starts with a square
+// (e2e4, e7e8q, g1f3h, e4), a dropped piece (H@b1), a pawn's capture (exd5) or a piece
+// letter (Nf3, Qh4xe1); castling is O-O or O-O-O (also with zeros).
+bool looks_like_move(const char *text) {
+  if (!*text || text[strcspn(text, " \t")]) return false;
+  if (strncmp(text, "O-O", 3) == 0 || strncmp(text, "0-0", 3) == 0) return true;
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const bool square_first = lower(text[0]) && digit(text[1]);
+  const bool drop = isalpha(static_cast<unsigned char>(text[0])) && text[1] == '@';
+  const bool pawn_capture = lower(text[0]) && text[1] == 'x';
+  const bool piece_first = text[0] >= 'A' && text[0] <= 'Z';
+  if (!square_first && !drop && !pawn_capture && !piece_first) return false;
+  bool has_digit = false;
+  for (const char *p = text; *p; p++) {
+    if (digit(*p))
+      has_digit = true;
+    else if (!isalpha(static_cast<unsigned char>(*p)) && !strchr("@=+#x!?-", *p))
+      return false;
+  }
+  return has_digit;
+}
+
+void answer_move_or_unknown(loop_state_t &state, const char *input) {
+  if (!*input) return;
+  if (!looks_like_move(input)) {
+    log_xboard_output("Error (unknown command): %.*s\n", int(first_word_length(input)), input);
+    return;
+  }
+  if (!state.game || !input_move(state.game, input)) log_xboard_output("Illegal move: %s\n", input);
+}
+
+void refuse_long_line(const char *start) { log_xboard_output("Error (line too long): %.20s...\n", start); }

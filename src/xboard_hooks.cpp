@@ -1,117 +1,134 @@
 // Input while thinking: the keyboard hooks the search calls while the engine thinks on
-// its own move or analyses, and the test that stops a ponder search.
+// its own move or analyses, and the test that stops a ponder search. No line is lost:
+// what a hook does not handle itself it puts aside for the command loop.
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "search.h"
 #include "tolvaren.h"
 
-bool input_closed = false;
-
 namespace {
 
-char ponder_input[LINE_BUFFER_SIZE];
+constexpr int PAUSE_WAIT_MS = 1000;
 
-// Reads one waiting line into ponder_input, stripped of its line end; false when no
-// line waits or the input has ended.
-bool read_waiting_line() {
-  if (input_closed || !keyboard_input_waiting()) return false;
-  if (!fgets(ponder_input, sizeof ponder_input, stdin)) {
-    input_closed = true;
-    return false;
-  }
-  chomp(ponder_input);
-  pause_analysis = false;
-  return true;
-}
+char ponder_input[LINE_BUFFER_SIZE];
 
 [[noreturn]] void quit_now(game_t *game) {
   end_game(game);
   exit(0);
 }
 
-// Holds the search until a line with "resume" arrives; the time paused is not charged.
-// False when the input ends first.
-bool pause_search(game_t *game) {
-  const uint64_t paused = get_timer();
-  char line[LINE_BUFFER_SIZE];
-  for (;;) {
-    if (!fgets(line, sizeof line, stdin)) {
-      input_closed = true;
-      return false;
-    }
-    if (strstr(line, "resume")) break;
-  }
-  game->start_time += get_timer() - paused;
-  return true;
+const char *skip_blanks(const char *line) {
+  while (*line == ' ' || *line == '\t') line++;
+  return line;
 }
 
-bool contains(const char *word) { return strstr(ponder_input, word) != nullptr; }
+enum class verdict { GO_ON, MOVE_NOW, STOP };
+
+// One line that came while the engine thinks on its own move.
+verdict on_move_line(game_t *game, const char *line, line_status status, bool paused);
+
+// Holds the search until "resume"; the time paused is not charged. Lines that come
+// meanwhile are treated as while thinking.
+verdict pause_search(game_t *game) {
+  const uint64_t paused = get_timer();
+  for (;;) {
+    while (!new_input_line_waiting()) wait_for_input(PAUSE_WAIT_MS);
+    const line_status status = read_input_line(ponder_input, false);
+    if (status == line_status::END) return verdict::MOVE_NOW;
+    const char *line = skip_blanks(ponder_input);
+    if (status == line_status::LINE && strcmp(line, "resume") == 0) break;
+    const verdict result = on_move_line(game, line, status, true);
+    if (result != verdict::GO_ON) return result;
+  }
+  game->start_time += get_timer() - paused;
+  return verdict::GO_ON;
+}
+
+verdict on_move_line(game_t *game, const char *line, line_status status, bool paused) {
+  const command_t *command = status == line_status::LINE ? find_command(line) : nullptr;
+  if (command && !command->action) quit_now(game);
+  switch (command ? command->while_thinking : KEPT) {
+    case MOVE_NOW: return verdict::MOVE_NOW;
+    case STOPS:
+      put_aside_line(line, status);
+      game->abandon_move = true;
+      return verdict::STOP;
+    case AT_ONCE:
+      if (strcmp(command->word, "pause") == 0) return paused ? verdict::GO_ON : pause_search(game);
+      if (active_loop) command->action(*active_loop, line);
+      return verdict::GO_ON;
+    case KEPT: put_aside_line(line, status); return verdict::GO_ON;
+  }
+  return verdict::GO_ON;
+}
 
 }  // namespace
 
-bool interrupt_ponder(game_t *) { return keyboard_input_waiting(); }
+bool interrupt_ponder(game_t *) { return input_line_waiting(); }
 
-// While the engine thinks on its own move. True: stop and play the best move now.
+// While the engine thinks on its own move: every waiting line is read at once. True:
+// stop the search (with the best move on "?", with none when the game was left).
 bool keyboard_input_on_move(game_t *game) {
-  // With the input gone and no clock to end it, a search would never stop: stop it.
-  if (!read_waiting_line()) return input_closed && !game->check_clock;
-  if (strncmp(ponder_input, "result", 6) == 0) return false;  // its comment is free text
-  if (contains("random"))
-    sgenrand(uint32_t(time(nullptr)));
-  else if (contains("easy"))
-    may_ponder = false;
-  else if (contains("hard"))
-    may_ponder = true;
-  else if (contains("nopost"))
-    set_xboard_output_function(nullptr);
-  else if (contains("post"))
-    set_xboard_output_function(log_xboard_output);
-  else if (ponder_input[0] == '?')
-    return true;
-  else if (contains("otim"))
-    return false;
-  else if (contains("ping"))
-    log_xboard_output("pong %s\n", strlen(ponder_input) >= 5 ? ponder_input + 5 : "");
-  else if (contains("result") || contains("time"))
-    return false;
-  else if (contains("pause"))
-    return !pause_search(game);
-  else if (strcmp(ponder_input, "quit") == 0)
-    quit_now(game);
+  while (new_input_line_waiting()) {
+    const line_status status = read_input_line(ponder_input, false);
+    // With the input gone and no clock to end it, a search would never stop: stop it.
+    if (status == line_status::END) return !game->check_clock;
+    if (status == line_status::NONE) break;
+    if (on_move_line(game, skip_blanks(ponder_input), status, false) != verdict::GO_ON) return true;
+  }
   return false;
 }
 
-// While the engine analyses. True: the position or the mode changed, start over.
+// While the engine analyses: one waiting line. True: the position or the mode changed,
+// or a line waits for the command loop; the running search must stop.
 bool keyboard_input_analyse(game_t *game) {
-  if (!read_waiting_line()) return false;
-  const char *line = ponder_input;
-  if (contains("undo")) {
-    takeback(game);
-  } else if (contains("new")) {
-    start_new_game(game);
-    game->analysing = true;
-  } else if (contains("exit")) {
-    game->analysing = false;
-  } else if (contains("setboard")) {
-    const char *text = strchr(line, ' ');
-    if (text) {
-      while (*text == ' ' || *text == '\t') text++;
-      setup_fen_position(game, text);
+  const line_status status = read_input_line(ponder_input, false);
+  if (status == line_status::NONE || status == line_status::END) return false;
+  if (status == line_status::TOO_LONG) {
+    refuse_long_line(ponder_input);
+    return false;
+  }
+  const char *line = skip_blanks(ponder_input);
+  const command_t *command = find_command(line);
+  if (!command) {
+    if (!looks_like_move(line)) {
+      answer_move_or_unknown(*active_loop, line);
+      return false;
     }
-  } else if (line[0] == '.' || contains("bk")) {
-    return false;
-  } else if (contains("hint")) {
-    if (game->ponder_move) log_xboard_output("Hint: %s\n", move_string(game->ponder_move, nullptr));
-    return false;
-  } else if (strcmp(line, "quit") == 0) {
-    quit_now(game);
-  } else if (line[0] != '\0') {
     if (input_move(game, line)) return true;
     log_xboard_output("Illegal move: %s\n", line);
+    return false;
+  }
+  const char *word = command->word;
+  if (!command->action) quit_now(game);
+  if (strcmp(word, "undo") == 0 || strcmp(word, "remove") == 0) {
+    for (int n = word[0] == 'u' ? 1 : 2; n > 0 && game->moves_played > 0; n--) takeback(game);
+  } else if (strcmp(word, "new") == 0) {
+    start_new_game(game);
+    game->analysing = true;
+  } else if (strcmp(word, "exit") == 0) {
+    game->analysing = false;
+  } else if (strcmp(word, "pause") == 0) {
+    put_aside_line(line, status);  // the loop holds the analysis until "resume"
+  } else if (strcmp(word, "setboard") == 0) {
+    command->action(*active_loop, line);
+  } else if (strcmp(word, "usermove") == 0) {
+    const uint32_t ply = game->moves_played;
+    command->action(*active_loop, line);
+    return game->moves_played != ply;
+  } else if (strcmp(word, "ping") == 0 || strcmp(word, "hint") == 0 || strcmp(word, ".") == 0 ||
+             strcmp(word, "force") == 0 || strcmp(word, "analyze") == 0 || command->while_thinking == AT_ONCE) {
+    // Answered or done at once; the analysis goes on. ("force" and "analyze" are what
+    // analysis already is.)
+    if (strcmp(word, "force") != 0 && strcmp(word, "analyze") != 0) command->action(*active_loop, line);
+    set_ponder_timer(game);  // a clock command must not put a clock on the analysis
+    return false;
+  } else {
+    put_aside_line(line, status);
   }
   return true;
 }

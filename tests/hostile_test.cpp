@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -182,12 +183,29 @@ TEST(HostileInput, EngineMovesOrAnswersInMalformedPositions) {
   }
 }
 
-TEST(HostileInput, GoWithoutALegalMoveAnswersTheResult) {
-  const process_result_t r = run_engine("xboard\nnew\nsetboard 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1\ngo\ngo\n");
-  expect_clean_exit(r, "mated");
-  const size_t first = r.out.find("1-0 {White mates}\n");
-  ASSERT_NE(first, std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("1-0 {White mates}\n", first + 1), std::string::npos);
+// The result comes once for the position, whatever follows; mate beats the fifty-move
+// rule and repetition; a new position may end again.
+TEST(HostileInput, GoWithoutALegalMoveAnswersTheResultOnce) {
+  struct {
+    const char *fen, *result;
+  } cases[] = {
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "1-0 {White mates}\n"},
+      {"7k/6Q1/6K1/8/8/8/8/8 b - - 100 80", "1-0 {White mates}\n"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "1/2-1/2 {Stalemate}\n"},
+      {"7k/5Q2/6K1/8/8/8/8/8 b - - 100 80", "1/2-1/2 {Draw by 50 move rule}\n"},
+      {"7k/8/6K1/8/8/8/8/Q7 b - - 100 80", "1/2-1/2 {Draw by 50 move rule}\n"},
+  };
+  for (const auto &c : cases) {
+    const std::string setup = std::string("setboard ") + c.fen + "\n";
+    const process_result_t r = run_engine("xboard\nnew\n" + setup + "go\ngo\nping 1\ntime 100\notim 100\npost\n" +
+                                          "force\nnew\n" + setup + "go\n");
+    expect_clean_exit(r, c.fen);
+    const size_t first = r.out.find(c.result);
+    ASSERT_NE(first, std::string::npos) << c.fen << "\n" << r.out;
+    const size_t second = r.out.find(c.result, first + 1);
+    ASSERT_NE(second, std::string::npos) << "after a new game: " << c.fen << "\n" << r.out;
+    EXPECT_EQ(r.out.find(" {", second + strlen(c.result)), std::string::npos) << c.fen << "\n" << r.out;
+  }
 }
 
 TEST(HostileInput, EndOfInputWhileAnalysingOrPaused) {

@@ -23,12 +23,13 @@ void PrintTo(const dialogue_t &d, std::ostream *os) { *os << d.name; }
 
 const dialogue_t dialogues[] = {
     {"NoInput", "", "#[-]>"},
-    {"EmptyLineWithoutGame", "\n", "#[-]>Illegal move: \n#[-]>"},
+    {"EmptyLineWithoutGame", "\n", "#[-]>#[-]>"},
     {"MoveWithoutGame", "e2e4\n", "#[-]>Illegal move: e2e4\n#[-]>"},
     {"LineIsStrippedBeforeItIsAnswered", " \t e2e4 \t \n", "#[-]>Illegal move: e2e4\n#[-]>"},
-    {"LastLineWithoutNewline", "hello", "#[-]>Illegal move: hello\n#[-]>"},
+    {"LastLineWithoutNewline", "e2e4", "#[-]>Illegal move: e2e4\n#[-]>"},
+    {"UnknownWordIsNoMove", "hello world\n", "#[-]>Error (unknown command): hello\n#[-]>"},
     {"QuitEndsTheLoop", "quit\ne2e4\n", "#[-]>"},
-    {"XboardTurnsThePromptOff", "xboard\nfoo\n", "#[-]>\nIllegal move: foo\n"},
+    {"XboardTurnsThePromptOff", "xboard\nfoo\n", "#[-]>\nError (unknown command): foo\n"},
     {"PromptOnAgain", "xboard\nprompt on\n", "#[-]>\n#[-]>"},
     {"NewGame", "new\n", "#[-]>#[Chess] 0w>"},
     {"EmptyLineWithGameIsSilent", "new\n\n", "#[-]>#[Chess] 0w>#[Chess] 0w>"},

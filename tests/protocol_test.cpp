@@ -1,7 +1,9 @@
 // The xboard front end: dialogues of input lines and expected output, the command
 // table's edge cases, input while thinking, analysis and pondering.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
@@ -155,15 +157,17 @@ TEST_F(CommandState, RowsThatNeedAGameDoNothingWithout) {
   EXPECT_EQ(state.game, nullptr);
 }
 
-TEST_F(CommandState, PostAndNopostReachTheNextGameOnly) {
+TEST_F(CommandState, PostAndNopostSwitchTheRunningGameAndTheNext) {
   run("new");
-  const output_function_t before = state.game->xboard_output;
+  EXPECT_NE(state.game->xboard_output, nullptr);
   run("nopost");
-  EXPECT_EQ(state.game->xboard_output, before);
+  EXPECT_EQ(state.game->xboard_output, nullptr);
   run("new");
   EXPECT_EQ(state.game->xboard_output, nullptr);
   run("post");
-  run("new");
+  EXPECT_NE(state.game->xboard_output, nullptr);
+  run("nopost");
+  run("analyze");  // analysis always shows its thinking
   EXPECT_NE(state.game->xboard_output, nullptr);
 }
 
@@ -184,11 +188,17 @@ TEST_F(CommandState, GoWhileAnalysingAnnouncesNothing) {
   run("new");
   state.game->analysing = true;
   state.game->max_nodes = 100;
-  input_closed = true;  // as when it ended: the analysis loop must not wait for this test's input
+  // Input that has ended: the analysis loop must not wait for this test's input.
+  const int saved = dup(STDIN_FILENO), null = open("/dev/null", O_RDONLY);
+  dup2(null, STDIN_FILENO);
+  reset_input();
   testing::internal::CaptureStdout();
   run("go");
   const std::string out = testing::internal::GetCapturedStdout();
-  input_closed = false;
+  dup2(saved, STDIN_FILENO);
+  close(saved);
+  close(null);
+  reset_input();
   EXPECT_EQ(out.find("move "), std::string::npos) << out;
   EXPECT_EQ(state.game->moves_played, 0u);
 }
@@ -206,7 +216,8 @@ TEST_F(CommandState, GoCountsTheMovesToGo) {
   EXPECT_EQ(state.game->movestogo, 38);
 }
 
-TEST(EngineLive, QuestionMarkMovesNowAndPingIsAnsweredWhileThinking) {
+// "ping" while the engine thinks on its own move is answered after the move.
+TEST(EngineLive, QuestionMarkMovesNowAndPingIsAnsweredAfterTheMove) {
   engine_process_t engine;
   engine.send("xboard");
   engine.send("new");
@@ -215,11 +226,13 @@ TEST(EngineLive, QuestionMarkMovesNowAndPingIsAnsweredWhileThinking) {
   ASSERT_TRUE(engine.wait_for("\n  3 ", 20000)) << engine.output;  // thinking
   size_t from = engine.output.size();
   engine.send("ping 9");
-  ASSERT_TRUE(engine.wait_for("pong 9\n", 5000, from)) << engine.output;
+  EXPECT_FALSE(engine.wait_for("pong 9\n", 1000, from)) << engine.output;
   EXPECT_EQ(engine.output.find("move ", from), std::string::npos);  // still thinking
-  from = engine.output.size();
   engine.send("?");
-  ASSERT_TRUE(engine.wait_for("\nmove ", 5000, from > 0 ? from - 1 : 0)) << engine.output;
+  ASSERT_TRUE(engine.wait_for("pong 9\n", 5000, from)) << engine.output;
+  const size_t move = engine.output.find("\nmove ", from > 0 ? from - 1 : 0);
+  ASSERT_NE(move, std::string::npos) << engine.output;
+  EXPECT_LT(move, engine.output.find("pong 9\n", from)) << engine.output;
   EXPECT_EQ(engine.finish(5000), 0);
 }
 
@@ -231,7 +244,7 @@ TEST(EngineLive, PauseHoldsTheSearchUntilResume) {
   engine.send("e2e4");
   ASSERT_TRUE(engine.wait_for("\n  3 ", 20000)) << engine.output;
   engine.send("pause");
-  engine.send("ping 1");  // read and dropped while paused
+  engine.send("ping 1");  // kept until the engine has moved
   // Let the pause take hold, then check that nothing more is written.
   engine.wait_for("never", 300);
   const size_t held = engine.output.size();
@@ -240,7 +253,8 @@ TEST(EngineLive, PauseHoldsTheSearchUntilResume) {
   engine.send("resume");
   engine.send("?");
   ASSERT_TRUE(engine.wait_for("\nmove ", 10000, held > 0 ? held - 1 : 0)) << engine.output;
-  EXPECT_EQ(engine.output.find("pong 1"), std::string::npos);
+  ASSERT_TRUE(engine.wait_for("pong 1\n", 5000, held)) << engine.output;
+  EXPECT_LT(engine.output.find("\nmove ", held > 0 ? held - 1 : 0), engine.output.find("pong 1\n", held));
   EXPECT_EQ(engine.finish(5000), 0);
 }
 

@@ -165,7 +165,7 @@ TEST(Search, FindsAMateInTwoAndStops) {
   // Kf7 or Kg6 leave Black a single king move, and the rook mates.
   const std::string played = move_coordinates(game->move_list[0], nullptr);
   EXPECT_TRUE(played == "f6f7" || played == "f6g6") << played;
-  EXPECT_NE(captured.find(" 15998 "), std::string::npos) << captured;
+  EXPECT_NE(captured.find(" 100002 "), std::string::npos) << captured;  // mate in 2 moves
   // The mate stop: the iterations end once the mate's distance is searched.
   for (int ply : thinking_plies()) EXPECT_LE(ply, 3) << captured;
   end_game(game);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -136,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Lines, VariantByName,
                            return name;
                          });
 
-TEST(VariantByName, AnUnknownNameRestartsTheCurrentGame) {
+TEST(VariantByName, AnUnknownNameIsRefusedAndTheGameGoesOn) {
   ensure_engine_initialised();
   loop_state_t state;
   init_loop_state(state);
@@ -145,11 +147,17 @@ TEST(VariantByName, AnUnknownNameRestartsTheCurrentGame) {
   ASSERT_NE(state.game, nullptr);
   EXPECT_STREQ(state.game->name, "Spartan chess");
   ASSERT_TRUE(input_move(state.game, "e2e4"));
-  for (const char *text : {"variant fischerandom", "variant pocketknight", "variant crazyhouse"}) {
+  state.in_play = false;
+  for (const char *text :
+       {"variant fischerandom", "variant pocketknight", "variant crazyhouse", "variant spartan normal", "variant"}) {
     line = text;
+    testing::internal::CaptureStdout();
     ASSERT_TRUE(dispatch_line(state, line.data()));
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "Error (unsupported variant): " + std::string(text).substr(std::min<size_t>(8, strlen(text))) + "\n");
     EXPECT_STREQ(state.game->name, "Spartan chess") << text;
-    EXPECT_EQ(state.game->moves_played, 0u) << text;
+    EXPECT_EQ(state.game->moves_played, 1u) << text;
     EXPECT_EQ(black_pawn_type, HOPLITE_PAWN) << text;
   }
   line = "variant berolina";

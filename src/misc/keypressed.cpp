@@ -3,7 +3,7 @@
 #include <sys/select.h>
 #include <unistd.h>
 
-#include "tolvaren.h"
+#include "input.h"
 
 bool keyboard_input_waiting() {
   fd_set readfds;

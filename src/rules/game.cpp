@@ -97,6 +97,7 @@ void start_new_game(game_t *game) {
   rebuild_table(game);
 
   game->analysing = false;
+  game->abandon_move = false;
   game->pondering = false;
   game->ponder_move = 0;
   release_text(game->name_white);
@@ -131,10 +132,8 @@ void set_xboard_output_function(output_function_t f) { default_xboard_output = f
 void set_error_output_function(output_function_t f) { default_error_output = f; }
 
 void printfstderr(const char *fmt, ...) {
-  static char text[OUTPUT_BUFFER_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
+  vfprintf(stderr, fmt, ap);
   va_end(ap);
-  fputs(text, stderr);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "evaluate.h"
+#include "input.h"
 #include "movegen.h"
 #include "search.h"
 
@@ -35,6 +36,15 @@ void sort_root_moves(root_t &root, const int *key) {
 
 double elapsed_seconds(const game_t *game) { return double(get_timer() - game->start_time) / 1000000.0; }
 unsigned long long centiseconds(const game_t *game) { return (get_timer() - game->start_time) / 10000; }
+
+// Scores as the interface reads them: centipawns, or 100000 + N for a mate in N moves
+// and -100000 - N when mated in N.
+constexpr int XBOARD_MATE = 100000;
+int xboard_score(int score) {
+  if (score > MATE_THRESHOLD) return XBOARD_MATE + (MATE_SCORE - score) / 2 + 1;
+  if (score < -MATE_THRESHOLD) return -XBOARD_MATE - (MATE_SCORE + score + 1) / 2;
+  return score;
+}
 
 void print_line_of_moves(const game_t *game, output_function_t out) {
   if (!out) return;
@@ -73,7 +83,7 @@ void print_iteration(const game_t *game, const root_t &root, int depth) {
     finish_trace_line(game);
   }
   if (game->xboard_output) {
-    game->xboard_output("% 3d % 4d %5llu %9llu ", depth + 1, score, centiseconds(game),
+    game->xboard_output("% 3d % 4d %5llu %9llu ", depth + 1, xboard_score(score), centiseconds(game),
                         static_cast<unsigned long long>(moves_searched));
     print_principle_variation_xb(game);
     game->xboard_output("\n");
@@ -121,6 +131,7 @@ void reset_search_state(game_t *game) {
   game->running_clock = game->board.side_to_move;
   game->root_moves_played = int(game->moves_played);
   game->ponder_move = 0;
+  game->abandon_move = false;
   abort_search = false;
   positions_evaluated = 0;
   moves_searched = 0;
@@ -128,6 +139,19 @@ void reset_search_state(game_t *game) {
   branches_pruned = 0;
   win_or_loss = false;
   pause_analysis = false;
+}
+
+// Whether the side to move has a legal move; false also tells whether it is mated.
+bool has_legal_move(game_t *game) {
+  movelist_t list;
+  generate_moves(list, game->board, game->board.side_to_move);
+  for (int n = 0; n < list.num_moves; n++) {
+    playmove(game, list.move[n]);
+    const bool legal = move_is_legal_after(game, list.move[n]);
+    takeback(game);
+    if (legal) return true;
+  }
+  return false;
 }
 
 // Step 6: every root move gets a quick score from a search of draft 0.
@@ -245,7 +269,7 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
 
 void print_single_reply(const game_t *game, const root_t &root) {
   if (!game->xboard_output) return;
-  game->xboard_output("% 3d % 4d %5llu %9llu ", 1, root.eval[root.best_move], centiseconds(game),
+  game->xboard_output("% 3d % 4d %5llu %9llu ", 1, xboard_score(root.eval[root.best_move]), centiseconds(game),
                       static_cast<unsigned long long>(moves_searched));
   game->xboard_output("%s\n", move_string(root.movelist.move[root.best_move], nullptr));
 }
@@ -259,7 +283,12 @@ bool computer_play(game_t *game, int max_depth) {
   reset_search_state(game);
   reserve_history(game, game->moves_played + MAX_SEARCH_DEPTH + 2);
   const uint32_t ply = game->moves_played;
-  if (game->fifty_counter[ply] > 99 || count_repetition(game) > 2) return false;
+  const bool analysing = game->analysing;
+  // A mate stands even on the move that reaches the fifty-move or repetition draw.
+  if (game->fifty_counter[ply] > 99 || count_repetition(game) > 2) {
+    if (!has_legal_move(game)) win_or_loss = player_in_check(game->board, game->board.side_to_move);
+    return false;
+  }
 
   start_clock(game);
   prepare_hashtable_search(game->transposition_table);
@@ -291,7 +320,10 @@ bool computer_play(game_t *game, int max_depth) {
   for (int depth = 1; depth < limit; depth++) {
     const bool completed = iterate(game, root, depth, in_check);
     validate_root_line(game);
-    print_iteration(game, root, depth);
+    // An iteration cut short by the interface's line says nothing: the line may be the
+    // end of the analysis, or of the game.
+    const bool interrupted = game->abandon_move || (game->pondering && input_line_waiting());
+    if (!interrupted && (completed || !game->pondering)) print_iteration(game, root, depth);
     root.node_count[root.best_move] = int(moves_searched + 1);
     sort_root_moves(root, root.node_count);
 
@@ -304,13 +336,16 @@ bool computer_play(game_t *game, int max_depth) {
       if (mate_depth <= depth || game->length_of_variation[0] == mate_depth) break;
     }
     if (!completed || abort_search) break;
-    if (game->check_keyboard && game->check_keyboard(game)) break;
+    // Pondering and analysis stop when a line waits (through the clock test below); their
+    // lines are read by the loop and the analysis driver, not here.
+    if (!game->pondering && game->check_keyboard && game->check_keyboard(game)) break;
     if (game->check_clock && peek_timer(game) > get_game_time_for_move(game) / 2) break;
   }
+  if (game->abandon_move) return false;
   print_closing(game, root);
 
   const move_t chosen = root.movelist.move[root.best_move];
-  if (!game->analysing) playmove(game, chosen);
+  if (!analysing) playmove(game, chosen);
   if (!game->pondering && game->length_of_variation[0] > 1 && game->principle_variation[0][0] == chosen)
     game->ponder_move = game->principle_variation[1][0];
   return true;

@@ -48,7 +48,7 @@ void computer_ponder(game_t *game) {
   game->ponder_move = ponder_move;
   game->max_nodes = max_nodes;
   // A search that ended by itself leaves nothing more to ponder on.
-  if (!keyboard_input_waiting()) game->ponder_move = 0;
+  if (!input_line_waiting()) game->ponder_move = 0;
 }
 
 void computer_analyse(game_t *game) {
@@ -57,11 +57,16 @@ void computer_analyse(game_t *game) {
   game->pondering = true;
   game->max_nodes = 0;
   set_ponder_timer(game);
-  while (game->analysing && !input_closed) {
-    // A position without moves waits for input like a found mate.
-    if (!pause_analysis && !computer_play(game, MAX_ITERATIONS)) pause_analysis = true;
+  // Lines for the command loop end the analysis here; the loop comes back to it.
+  while (game->analysing && !input_ended() && !lines_put_aside()) {
+    // A search that ended by itself (a mate, a single move, no move, the last depth) has
+    // said all it can: it waits for input rather than say it again.
+    if (!pause_analysis) {
+      computer_play(game, MAX_ITERATIONS);
+      if (!input_line_waiting()) pause_analysis = true;
+    }
     if (pause_analysis) wait_for_input(ANALYSIS_WAIT_MS);
-    if (game->check_keyboard) game->check_keyboard(game);
+    if (game->check_keyboard && game->check_keyboard(game)) pause_analysis = false;
   }
   game->check_keyboard = keyboard;
   game->check_clock = clock;

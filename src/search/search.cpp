@@ -6,8 +6,8 @@
 #include <algorithm>
 
 #include "evaluate.h"
+#include "input.h"
 #include "movegen.h"
-#include "tolvaren.h"
 
 uint32_t positions_evaluated;
 uint32_t moves_searched;
@@ -111,7 +111,7 @@ bool limit_reached(game_t *game) {
   if (game->max_nodes != 0 && moves_searched >= game->max_nodes) abort_search = true;
   if ((positions_evaluated & clock_poll_mask) == 0 && !abort_search) {
     if (game->check_clock) abort_search = game->check_clock(game);
-    if (!abort_search && !game->pondering && !game->analysing && game->check_keyboard && keyboard_input_waiting())
+    if (!abort_search && !game->pondering && !game->analysing && game->check_keyboard && new_input_line_waiting())
       abort_search = game->check_keyboard(game);
   }
   return abort_search;

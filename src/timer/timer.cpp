@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "game.h"
-#include "tolvaren.h"
+#include "input.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void start_clock(game_t *game) { game->start_time = get_timer(); }
 int peek_timer(const game_t *game) { return int((get_timer() - game->start_time) / 1000); }
 
 int get_game_time_for_move(const game_t *game) {
-  if (game->pondering) return keyboard_input_waiting() ? 0 : UNLIMITED_TIME;
+  if (game->pondering) return input_line_waiting() ? 0 : UNLIMITED_TIME;
   if (game->time_per_move != 0) return game->time_per_move;
   if (!game->check_clock) return UNLIMITED_TIME;
 
@@ -57,7 +57,7 @@ int get_game_time_for_move(const game_t *game) {
 
 bool check_time_per_move_clock(game_t *game) { return peek_timer(game) >= game->time_per_move; }
 bool check_time_for_game(game_t *game) { return peek_timer(game) >= get_game_time_for_move(game); }
-bool check_keyboard(game_t *) { return keyboard_input_waiting(); }
+bool check_keyboard(game_t *) { return input_line_waiting(); }
 
 void set_time_per_move(game_t *game, int milliseconds) {
   game->time_per_move = milliseconds;
