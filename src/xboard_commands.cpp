@@ -312,8 +312,10 @@ void cmd_resume(loop_state_t &state, const char *) { state.paused = false; }
 void cmd_hint(loop_state_t &state, const char *) {
   game_t *game = state.game;
   if (!game || !game->ponder_move) return;
-  for (int n = 0; n < state.movelist.num_moves; n++) {
-    if (state.movelist.move[n] != game->ponder_move) continue;
+  static movelist_t list;
+  generate_moves(list, game->board, game->board.side_to_move);
+  for (int n = 0; n < list.num_moves; n++) {
+    if (list.move[n] != game->ponder_move) continue;
     playmove(game, game->ponder_move);
     const bool legal = move_is_legal_after(game, game->ponder_move);
     takeback(game);

@@ -188,6 +188,7 @@ TEST(Commands, ReadByTheirFirstWord) {
        "Illegal move: e2e5\nIllegal move: Nf3\nError (unknown command): board2\npong 4\n"},
       {"unsupported variant keeps the game", "variant spartan\nforce\ne2e4\nvariant shatranj\nperft 1\n",
        "Error (unsupported variant): shatranj\nperft 1 32 "},
+      {"nopost reaches the running game", "new\nforce\nnopost\nsd 3\ngo\n", "move "},
       {"perft before any game", "perft 3\ndivide 1\n", "perft 3 8902 "},
       {"perft before any game of the chosen variant", "perft 1\n", "perft 1 20 "},
       {"edit mode", "new\nforce\nedit\n#\nKa1\nRh1\nc\nKe8\nPe7\nZd4\n.\nperft 1\n",
@@ -230,20 +231,32 @@ TEST(ThinkingOutput, MateScoresAsTheProtocolHasThem) {
   }
 }
 
+// After the engine's move its expected reply is the hint, written as the engine writes
+// its own moves; after undo or a new position the old one is not offered.
 TEST(Hint, OnlyALegalMoveInTheEnginesForm) {
-  // After the engine's move its expected reply is a hint; after undo or a new position
-  // the old one is not offered.
-  const process_result_t r = run_engine(
-      "xboard\nnew\nforce\nsetboard r3k3/8/8/8/8/8/8/4K3 b q - 0 1\nsd 4\ngo\nhint\nping 1\nforce\nundo\nhint\n"
-      "ping 2\nsetboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1\nhint\nping 3\n");
-  const size_t pong1 = r.out.find("pong 1\n");
-  ASSERT_NE(pong1, std::string::npos) << r.out;
-  const size_t hint = r.out.find("Hint: ");
-  if (hint != std::string::npos && hint < pong1) {
-    const std::string text = r.out.substr(hint + 6, r.out.find('\n', hint) - hint - 6);
-    EXPECT_EQ(text.size(), 4u) << text;  // a king move in coordinates, no blank, no dash
-  }
-  EXPECT_EQ(r.out.find("Hint: ", pong1), std::string::npos) << r.out;
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("variant seirawan");
+  engine.send("force");
+  engine.send("sd 5");
+  engine.send("go");
+  ASSERT_TRUE(engine.wait_for("move ", 20000)) << engine.output;
+  size_t from = engine.output.size();
+  engine.send("hint");
+  engine.send("ping 1");
+  ASSERT_TRUE(engine.wait_for("pong 1\n", 5000, from)) << engine.output;
+  const size_t hint = engine.output.find("Hint: ", from);
+  ASSERT_NE(hint, std::string::npos) << engine.output;
+  const std::string text = engine.output.substr(hint + 6, engine.output.find('\n', hint) - hint - 6);
+  EXPECT_TRUE(text.size() == 4 || (text.size() == 5 && (text[4] == 'h' || text[4] == 'e'))) << text;
+  EXPECT_EQ(text.find_first_of(" -/"), std::string::npos) << text;
+  from = engine.output.size();
+  for (const char *line :
+       {"force", "undo", "hint", "go", "?", "undo", "setboard 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "hint", "ping 2"})
+    engine.send(line);
+  ASSERT_TRUE(engine.wait_for("pong 2\n", 5000, from)) << engine.output;
+  EXPECT_EQ(engine.output.find("Hint: ", from), std::string::npos) << engine.output.substr(from);
+  EXPECT_EQ(engine.finish(5000), 0);
 }
 
 }  // namespace
