@@ -213,8 +213,10 @@ void set_moves_to_go(game_t *game, sides engine) {
   game->movestogo = game->movestotc - made % game->movestotc;
 }
 
+// "go" ends any analysis: the engine plays the side to move.
 void cmd_go(loop_state_t &state, const char *) {
   if (!state.game) return;
+  state.game->analysing = false;
   state.my_colour = state.game->board.side_to_move;
   state.in_play = true;
   set_moves_to_go(state.game, state.my_colour);

@@ -182,25 +182,18 @@ TEST_F(CommandState, EasyHardAndPonderSwitches) {
   EXPECT_FALSE(may_ponder);
 }
 
-// A game still marked as analysing (its input ended) chooses a move on "go" but plays
-// none, so there is nothing to announce.
-TEST_F(CommandState, GoWhileAnalysingAnnouncesNothing) {
+// "go" while analysing leaves the analysis: the engine plays the side to move.
+TEST_F(CommandState, GoWhileAnalysingPlays) {
   run("new");
-  state.game->analysing = true;
+  run("force");
   state.game->max_nodes = 100;
-  // Input that has ended: the analysis loop must not wait for this test's input.
-  const int saved = dup(STDIN_FILENO), null = open("/dev/null", O_RDONLY);
-  dup2(null, STDIN_FILENO);
-  reset_input();
+  state.game->analysing = true;  // as "analyze" leaves it
   testing::internal::CaptureStdout();
   run("go");
   const std::string out = testing::internal::GetCapturedStdout();
-  dup2(saved, STDIN_FILENO);
-  close(saved);
-  close(null);
-  reset_input();
-  EXPECT_EQ(out.find("move "), std::string::npos) << out;
-  EXPECT_EQ(state.game->moves_played, 0u);
+  EXPECT_NE(out.find("move "), std::string::npos) << out;
+  EXPECT_EQ(state.game->moves_played, 1u);
+  EXPECT_FALSE(state.game->analysing);
 }
 
 TEST_F(CommandState, GoCountsTheMovesToGo) {
