@@ -18,6 +18,7 @@ struct variant_t {
   const char *white_pieces, *black_pieces, *symbols;
   const char *name10, *name12;
   uint16_t white_promotions, black_promotions;
+  uint16_t hand_pieces;  // types a position may hold in hand (Seirawan's hawk and elephant)
 };
 
 constexpr variant_t STANDARD = {ORTHODOX_PAWN,
@@ -30,12 +31,13 @@ constexpr variant_t STANDARD = {ORTHODOX_PAWN,
                                 "Warlord",
                                 "R+N",
                                 0x1e,
-                                0x1e};
+                                0x1e,
+                                0};
 constexpr variant_t SEIRAWAN = {
     ORTHODOX_PAWN,    ORTHODOX_PAWN,   "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQkq -",
     "Seirawan chess", "PNBRQK    H E", " nbrqkp   h e",
     " NBRQK LCGHKE",  "Hawk",          "Elephant",
-    0x141e,           0x141e};
+    0x141e,           0x141e,          (1 << WARLORD) | (1 << MARSHAL)};
 constexpr variant_t BEROLINA = {BEROLINA_PAWN,
                                 BEROLINA_PAWN,
                                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
@@ -46,7 +48,8 @@ constexpr variant_t BEROLINA = {BEROLINA_PAWN,
                                 "Warlord",
                                 "R+N",
                                 0x1e,
-                                0x1e};
+                                0x1e,
+                                0};
 constexpr variant_t SPARTAN = {ORTHODOX_PAWN,
                                HOPLITE_PAWN,
                                "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -",
@@ -57,7 +60,8 @@ constexpr variant_t SPARTAN = {ORTHODOX_PAWN,
                                "Warlord",
                                "R+N",
                                0x1e,
-                               0xf80};
+                               0xf80,
+                               0};
 
 game_t *create_variant_game(const variant_t &variant) {
   game_t *game = create_game();
@@ -73,6 +77,7 @@ game_t *create_variant_game(const variant_t &variant) {
   piece_name[MARSHAL] = variant.name12;
   promotion_options[WHITE] = variant.white_promotions;
   promotion_options[BLACK] = variant.black_promotions;
+  hand_options = variant.hand_pieces;
   return game;
 }
 
