@@ -76,6 +76,7 @@ void cmd_variant(loop_state_t &state, const char *input) {
   variant_constructor_t chosen = variant_by_name(input);
   if (chosen) state.new_variant_game = chosen;
   if (!replace_game(state)) return;
+  if (state.game->xb_pieces) log_xboard_output("%s", state.game->xb_pieces);
   if (state.game->xb_setup && state.game->start_fen)
     log_xboard_output("setup %s %s\n", state.game->xb_setup, state.game->start_fen);
 }
