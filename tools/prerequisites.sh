@@ -10,7 +10,7 @@
 # Usage: tools/prerequisites.sh [--check]     --check: install nothing, only report
 # Exit status: 0 everything is there, 1 something is missing.
 set -uo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/.." || exit 1
 
 check_only=false
 [[ ${1:-} == --check ]] && check_only=true
