@@ -1,5 +1,6 @@
-# Front door for the CMake build. `make run` builds and starts the engine,
-# `make test` builds and runs every test, plain and under the sanitizers.
+# Front door for the CMake build. `make run` builds and starts the engine (nothing else),
+# `make test` installs what the tests need, then builds and runs every test, plain and under
+# the sanitizers.
 
 ARCH ?= x86-64-v2
 PREFIX ?= /usr/local
@@ -15,12 +16,18 @@ FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 300
 FUZZ_SMOKE_TIME ?= 10
 
-.PHONY: all run release sanitize test test-release test-sanitize format bench-perft bench-eval install uninstall fuzz-build fuzz fuzz-smoke clean
+.PHONY: all run engine configure-release prerequisites release sanitize test test-release test-sanitize format bench-perft bench-eval install uninstall fuzz-build fuzz fuzz-smoke clean
 
 all: release
 
-release:
+configure-release:
 	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DARCH=$(ARCH)
+
+# The engine alone: needs neither GoogleTest nor any test program.
+engine: configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target tolvaren
+
+release: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 sanitize:
@@ -28,16 +35,25 @@ sanitize:
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
-run: release
+run: engine
 	./$(RELEASE_DIR)/tolvaren
 
-test: test-release test-sanitize fuzz-smoke
+# Debian packages (as root; otherwise the apt-get line to run) and the match runner's npm packages.
+prerequisites:
+	tools/prerequisites.sh
+
+# The set-up first, then the rest in order. Once it has run nothing may be skipped: an
+# empty test list or a missing XBoard fails instead.
+test: prerequisites
+	$(MAKE) test-release test-sanitize fuzz-smoke XBOARD_MATCH_NO_SKIP=1
+
+CTEST := ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-release: release
-	cd $(RELEASE_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(RELEASE_DIR) && XBOARD_MATCH_NO_SKIP=$(XBOARD_MATCH_NO_SKIP) $(CTEST)
 
 test-sanitize: sanitize
-	cd $(SANITIZE_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(SANITIZE_DIR) && $(CTEST)
 
 # libFuzzer targets under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 fuzz-build:
@@ -56,14 +72,14 @@ fuzz-smoke: fuzz-build
 format:
 	clang-format -i $$(find src include tests -name '*.cpp' -o -name '*.h')
 
-bench-perft: release
+bench-perft: engine
 	tools/bench-perft.sh $(RELEASE_DIR)/tolvaren
 
-bench-eval: release
+bench-eval: configure-release
 	cmake --build $(RELEASE_DIR) --target bench_eval
 	./$(RELEASE_DIR)/bench_eval tests/data/perft
 
-install: release
+install: engine
 	install -d -m0755 $(DESTDIR)$(BINDIR) $(DESTDIR)$(MANDIR) $(DESTDIR)$(PLUGINDIR)
 	install -m0755 $(RELEASE_DIR)/tolvaren $(DESTDIR)$(BINDIR)/tolvaren
 	install -m0644 docs/tolvaren.6 $(DESTDIR)$(MANDIR)/tolvaren.6

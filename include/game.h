@@ -23,6 +23,9 @@ struct game_t {
   board_t board;
   char *start_fen;
   char *xb_setup;
+  // Moves of pieces the interface does not know by the variant's name alone, as the
+  // lines "piece LETTER& BETZA" to send it once the game is chosen; nullptr when none.
+  const char *xb_pieces;
   uint32_t moves_played;
   uint32_t last_move;
   uint32_t max_moves;  // entries of each per-ply array

@@ -18,7 +18,14 @@ struct variant_t {
   const char *white_pieces, *black_pieces, *symbols;
   const char *name10, *name12;
   uint16_t white_promotions, black_promotions;
+  uint16_t hand_pieces;     // types a position may hold in hand (Seirawan's hawk and elephant)
+  const char *piece_lines;  // "piece" commands for the interface, or nullptr
 };
+
+// The Berolina pawn for the interface, in Betza notation: it moves one square diagonally
+// forward (fmF), or two from its first rank without jumping (ifmnA), and captures one
+// square straight ahead, en passant too (fceW); "&" gives Black's pawn the same moves.
+constexpr const char *BEROLINA_PAWN_PIECE = "piece P& fmFfceWifmnA\n";
 
 constexpr variant_t STANDARD = {ORTHODOX_PAWN,
                                 ORTHODOX_PAWN,
@@ -30,12 +37,15 @@ constexpr variant_t STANDARD = {ORTHODOX_PAWN,
                                 "Warlord",
                                 "R+N",
                                 0x1e,
-                                0x1e};
+                                0x1e,
+                                0,
+                                nullptr};
 constexpr variant_t SEIRAWAN = {
     ORTHODOX_PAWN,    ORTHODOX_PAWN,   "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQkq -",
     "Seirawan chess", "PNBRQK    H E", " nbrqkp   h e",
     " NBRQK LCGHKE",  "Hawk",          "Elephant",
-    0x141e,           0x141e};
+    0x141e,           0x141e,          (1 << WARLORD) | (1 << MARSHAL),
+    nullptr};
 constexpr variant_t BEROLINA = {BEROLINA_PAWN,
                                 BEROLINA_PAWN,
                                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -",
@@ -46,7 +56,9 @@ constexpr variant_t BEROLINA = {BEROLINA_PAWN,
                                 "Warlord",
                                 "R+N",
                                 0x1e,
-                                0x1e};
+                                0x1e,
+                                0,
+                                BEROLINA_PAWN_PIECE};
 constexpr variant_t SPARTAN = {ORTHODOX_PAWN,
                                HOPLITE_PAWN,
                                "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -",
@@ -57,7 +69,9 @@ constexpr variant_t SPARTAN = {ORTHODOX_PAWN,
                                "Warlord",
                                "R+N",
                                0x1e,
-                               0xf80};
+                               0xf80,
+                               0,
+                               nullptr};
 
 game_t *create_variant_game(const variant_t &variant) {
   game_t *game = create_game();
@@ -73,6 +87,8 @@ game_t *create_variant_game(const variant_t &variant) {
   piece_name[MARSHAL] = variant.name12;
   promotion_options[WHITE] = variant.white_promotions;
   promotion_options[BLACK] = variant.black_promotions;
+  hand_options = variant.hand_pieces;
+  game->xb_pieces = variant.piece_lines;
   return game;
 }
 

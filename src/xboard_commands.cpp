@@ -86,6 +86,7 @@ void cmd_variant(loop_state_t &state, const char *input) {
   const bool analysing = state.game && state.game->analysing;
   if (!replace_game(state)) return;
   state.game->analysing = analysing;
+  if (state.game->xb_pieces) log_xboard_output("%s", state.game->xb_pieces);
   if (state.game->xb_setup && state.game->start_fen)
     log_xboard_output("setup %s %s\n", state.game->xb_setup, state.game->start_fen);
 }

@@ -51,6 +51,16 @@ int find_castling(const movelist_t &list, const char *text) {
   return -1;
 }
 
+// The piece a promotion written without a letter makes, as interfaces assume: a queen,
+// or for Spartan hoplites the general, the strongest piece they may become; -1 when the
+// side may promote to neither.
+int default_promotion(const move_t move) {
+  const uint16_t options = promotion_options[get_record_side(get_move_pickup(move, 0))];
+  if (options & (1 << QUEEN)) return QUEEN;
+  if (options & (1 << GENERAL)) return GENERAL;
+  return -1;
+}
+
 // The first move at or after `first` that promotes the same pawn to `type`.
 int find_promotion(const movelist_t &list, int first, int type) {
   const int from = get_move_from(list.move[first]), to = get_move_to(list.move[first]);
@@ -83,7 +93,12 @@ int find_move(const movelist_t &list, const char *text) {
 
   const int from = text_square(text), to = text_square(text + 2);
   int n = validate_move(&list, from, to);
-  if (!text[4]) return n;
+  if (!text[4]) {
+    if (n < 0 || !is_promotion_move(list.move[n])) return n;
+    const int type = default_promotion(list.move[n]);
+    n = type < 0 ? -1 : find_promotion(list, n, type);
+    return n >= 0 ? n : -2;
+  }
 
   int pickup_square = from, drop_square = to;
   if (n < 0) {

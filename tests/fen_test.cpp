@@ -82,73 +82,96 @@ const std::string START = ORTHODOX_START;
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FenReading,
-    ::testing::Values(fen_case_t{"OrthodoxStart", variant::standard, START + " w KQkq -", ORTHODOX_START, WHITE, "", "",
-                                 0, "a1-h1 a8-h8", 0, 0, false},
-                      // "-" takes the kings' marks only; the other back-rank pieces keep theirs.
-                      fen_case_t{"DashCastling", variant::standard, START + " w - - 0 1", nullptr, WHITE, "", "", 0,
-                                 "a1-d1 f1-h1 a8-d8 f8-h8", 0, 0, false},
-                      // Castling and en passant left out: a digit follows the side letter.
-                      fen_case_t{"AbsentCastling", variant::standard, START + " b 5 9", nullptr, BLACK, "", "", 5,
-                                 "a1-h1 a8-h8", 0, 0, false},
-                      fen_case_t{"EndsAfterSide", variant::standard, START + " w", nullptr, WHITE, "", "", 0,
-                                 "a1-d1 f1-h1 a8-d8 f8-h8", 0, 0, false},
-                      fen_case_t{"EndsAfterSideBlank", variant::standard, START + " b ", nullptr, BLACK, "", "", 0,
-                                 "a1-d1 f1-h1 a8-d8 f8-h8", 0, 0, false},
-                      // One castling named: the other corner loses its mark.
-                      fen_case_t{"OnlyWhiteShort", variant::standard, "r3k2r/8/8/8/8/8/8/R3K2R w Kkq - 0 1", nullptr,
-                                 WHITE, "", "", 0, "e1 h1 a8 e8 h8", 0, 0, false},
-                      fen_case_t{"OnlyBlackLong", variant::standard, "r3k2r/8/8/8/8/8/8/R3K2R w KQq - 0 1", nullptr,
-                                 WHITE, "", "", 0, "a1 e1 h1 a8 e8", 0, 0, false},
-                      fen_case_t{"EnPassantBlackToMove", variant::standard,
-                                 "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", nullptr, BLACK, "e3",
-                                 "e4", 0, "a1-h1 a8-h8", 0, 0, false},
-                      fen_case_t{"EnPassantWhiteToMove", variant::standard, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1",
-                                 nullptr, WHITE, "d6", "d5", 0, "", 0, 0, false},
-                      fen_case_t{"EnPassantTwoSquares", variant::berolina, "4k3/8/8/2p5/8/8/8/4K3 w - d6c5 0 1",
-                                 nullptr, WHITE, "d6", "c5", 0, "", 0, 0, false},
-                      fen_case_t{"EnPassantAtEndOfText", variant::standard, "4k3/8/8/3pP3/8/8/8/4K3 w - d6", nullptr,
-                                 WHITE, "d6", "d5", 0, "", 0, 0, false},
-                      fen_case_t{"CountersReadHalfMovesOnly", variant::standard, "4k3/8/8/8/8/8/8/4K3 w - - 37 80",
-                                 nullptr, WHITE, "", "", 37, "", 0, 0, false},
-                      fen_case_t{"FirstAndLastSquares", variant::standard, "R7/8/8/8/8/8/8/7k w - - 0 1",
-                                 "R7/8/8/8/8/8/8/7k", WHITE, "", "", 0, "a8", 0, 0, false},
-                      // "10" is one run of ten squares: every later rank starts two files further east.
-                      fen_case_t{"RunOfTen", variant::standard, "10/k7/8/8/8/8/8/K7 w - - 0 1", "8/2k5/8/8/8/8/8/2K5",
-                                 WHITE, "", "", 0, "", 0, 0, false},
-                      // A piece counted past h8 is ignored; the short rank after it realigns the rest.
-                      fen_case_t{"PastTheLastSquare", variant::standard, "4k4Q/6/8/8/8/8/8/4K3 w - - 0 1",
-                                 "4k3/8/8/8/8/8/8/4K3", WHITE, "", "", 0, "", 0, 0, false},
-                      fen_case_t{"SideToMoveInCheck", variant::standard, "4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", nullptr,
-                                 BLACK, "", "", 0, "e1", 0, 0, true},
-                      fen_case_t{"NoRoyalPiecesNoCheck", variant::standard, "8/8/8/8/8/8/8/r6R w - - 0 1", nullptr,
-                                 WHITE, "", "", 0, "a1 h1", 0, 0, false},
-                      // Spartan: Black's kings are type 11, which the castling field never unmarks.
-                      fen_case_t{"SpartanStart", variant::spartan, "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -",
-                                 "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, "", "", 0, "a1-h1 a8-h8", 0, 0,
-                                 false},
-                      fen_case_t{"SpartanDash", variant::spartan, "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w - -",
-                                 nullptr, WHITE, "", "", 0, "a1-d1 f1-h1 a8-h8", 0, 0, false},
-                      // Seirawan holdings and gating rights.
-                      fen_case_t{"SeirawanStart", variant::seirawan, START + " [HEhe] w KQkq -", ORTHODOX_START, WHITE,
-                                 "", "", 0, "a1-h1 a8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
-                      fen_case_t{"SeirawanHoldingsWithoutBlank", variant::seirawan, START + "[He] b KQkq -", nullptr,
-                                 BLACK, "", "", 0, "a1-h1 a8-h8", 1 << WARLORD, 1 << MARSHAL, false},
-                      fen_case_t{"SeirawanDashKeepsGatingRights", variant::seirawan, START + " [HEhe] w - - 0 1",
-                                 nullptr, WHITE, "", "", 0, "a1-d1 f1-h1 a8-d8 f8-h8", HAWK_AND_ELEPHANT,
-                                 HAWK_AND_ELEPHANT, false},
-                      fen_case_t{"FileLettersXBoard", variant::seirawan, START + "[-] w KBCDFGQkbcdfgq - 0 1", nullptr,
-                                 WHITE, "", "", 0, "a1-h1 a8-h8", 0, 0, false},
-                      fen_case_t{"FileLettersCutechess", variant::seirawan, START + " [HEhe] w BCDFGbcdfgKQkq - 0 1",
-                                 nullptr, WHITE, "", "", 0, "a1-h1 a8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
-                      // File letters name the only unmoved back-rank pieces, with those K and Q imply.
-                      fen_case_t{"FileLettersPartial", variant::seirawan, START + " [HEhe] w KQBCkq - 0 1", nullptr,
-                                 WHITE, "", "", 0, "a1 b1 c1 e1 h1 a8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
-                      fen_case_t{"FileLetterWithoutCastling", variant::seirawan, START + " [HEhe] w Bk - 0 1", nullptr,
-                                 WHITE, "", "", 0, "b1 b8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
-                      fen_case_t{"FileLetterNamesAnEmptySquare", variant::seirawan,
-                                 "rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 "
-                                 "[HEhe] w QHh - 0 1",
-                                 nullptr, WHITE, "", "", 0, "a1 e1", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false}),
+    ::testing::Values(
+        fen_case_t{"OrthodoxStart", variant::standard, START + " w KQkq -", ORTHODOX_START, WHITE, "", "", 0,
+                   "a1-h1 a8-h8", 0, 0, false},
+        // "-" takes the kings' marks only; the other back-rank pieces keep theirs.
+        fen_case_t{"DashCastling", variant::standard, START + " w - - 0 1", nullptr, WHITE, "", "", 0,
+                   "a1-d1 f1-h1 a8-d8 f8-h8", 0, 0, false},
+        // Castling and en passant left out: a digit follows the side letter.
+        fen_case_t{"AbsentCastling", variant::standard, START + " b 5 9", nullptr, BLACK, "", "", 5, "a1-h1 a8-h8", 0,
+                   0, false},
+        fen_case_t{"EndsAfterSide", variant::standard, START + " w", nullptr, WHITE, "", "", 0,
+                   "a1-d1 f1-h1 a8-d8 f8-h8", 0, 0, false},
+        fen_case_t{"EndsAfterSideBlank", variant::standard, START + " b ", nullptr, BLACK, "", "", 0,
+                   "a1-d1 f1-h1 a8-d8 f8-h8", 0, 0, false},
+        // One castling named: the other corner loses its mark.
+        fen_case_t{"OnlyWhiteShort", variant::standard, "r3k2r/8/8/8/8/8/8/R3K2R w Kkq - 0 1", nullptr, WHITE, "", "",
+                   0, "e1 h1 a8 e8 h8", 0, 0, false},
+        fen_case_t{"OnlyBlackLong", variant::standard, "r3k2r/8/8/8/8/8/8/R3K2R w KQq - 0 1", nullptr, WHITE, "", "", 0,
+                   "a1 e1 h1 a8 e8", 0, 0, false},
+        fen_case_t{"EnPassantBlackToMove", variant::standard,
+                   "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", nullptr, BLACK, "e3", "e4", 0,
+                   "a1-h1 a8-h8", 0, 0, false},
+        fen_case_t{"EnPassantWhiteToMove", variant::standard, "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", nullptr, WHITE, "d6",
+                   "d5", 0, "", 0, 0, false},
+        fen_case_t{"EnPassantTwoSquares", variant::berolina, "4k3/8/8/2p5/8/8/8/4K3 w - d6c5 0 1", nullptr, WHITE, "d6",
+                   "c5", 0, "", 0, 0, false},
+        fen_case_t{"EnPassantAtEndOfText", variant::standard, "4k3/8/8/3pP3/8/8/8/4K3 w - d6", nullptr, WHITE, "d6",
+                   "d5", 0, "", 0, 0, false},
+        fen_case_t{"CountersReadHalfMovesOnly", variant::standard, "4k3/8/8/8/8/8/8/4K3 w - - 37 80", nullptr, WHITE,
+                   "", "", 37, "", 0, 0, false},
+        fen_case_t{"FirstAndLastSquares", variant::standard, "R7/8/8/8/8/8/8/7k w - - 0 1", "R7/8/8/8/8/8/8/7k", WHITE,
+                   "", "", 0, "a8", 0, 0, false},
+        // "10" is one run of ten squares: every later rank starts two files further east.
+        fen_case_t{"RunOfTen", variant::standard, "10/k7/8/8/8/8/8/K7 w - - 0 1", "8/2k5/8/8/8/8/8/2K5", WHITE, "", "",
+                   0, "", 0, 0, false},
+        // A piece counted past h8 is ignored; the short rank after it realigns the rest.
+        fen_case_t{"PastTheLastSquare", variant::standard, "4k4Q/6/8/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/4K3",
+                   WHITE, "", "", 0, "", 0, 0, false},
+        fen_case_t{"SideToMoveInCheck", variant::standard, "4k3/8/8/8/8/8/8/4R1K1 b - - 0 1", nullptr, BLACK, "", "", 0,
+                   "e1", 0, 0, true},
+        fen_case_t{"NoRoyalPiecesNoCheck", variant::standard, "8/8/8/8/8/8/8/r6R w - - 0 1", nullptr, WHITE, "", "", 0,
+                   "a1 h1", 0, 0, false},
+        // Spartan: Black's kings are type 11, which the castling field never unmarks.
+        fen_case_t{"SpartanStart", variant::spartan, "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -",
+                   "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR", WHITE, "", "", 0, "a1-h1 a8-h8", 0, 0, false},
+        fen_case_t{"SpartanDash", variant::spartan, "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w - -", nullptr, WHITE,
+                   "", "", 0, "a1-d1 f1-h1 a8-h8", 0, 0, false},
+        // Seirawan holdings and gating rights.
+        fen_case_t{"SeirawanStart", variant::seirawan, START + " [HEhe] w KQkq -", ORTHODOX_START, WHITE, "", "", 0,
+                   "a1-h1 a8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
+        fen_case_t{"SeirawanHoldingsWithoutBlank", variant::seirawan, START + "[He] b KQkq -", nullptr, BLACK, "", "",
+                   0, "a1-h1 a8-h8", 1 << WARLORD, 1 << MARSHAL, false},
+        fen_case_t{"SeirawanDashKeepsGatingRights", variant::seirawan, START + " [HEhe] w - - 0 1", nullptr, WHITE, "",
+                   "", 0, "a1-d1 f1-h1 a8-d8 f8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
+        fen_case_t{"FileLettersXBoard", variant::seirawan, START + "[-] w KBCDFGQkbcdfgq - 0 1", nullptr, WHITE, "", "",
+                   0, "a1-h1 a8-h8", 0, 0, false},
+        fen_case_t{"FileLettersCutechess", variant::seirawan, START + " [HEhe] w BCDFGbcdfgKQkq - 0 1", nullptr, WHITE,
+                   "", "", 0, "a1-h1 a8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
+        // File letters name the only unmoved back-rank pieces, with those K and Q imply.
+        fen_case_t{"FileLettersPartial", variant::seirawan, START + " [HEhe] w KQBCkq - 0 1", nullptr, WHITE, "", "", 0,
+                   "a1 b1 c1 e1 h1 a8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
+        fen_case_t{"FileLetterWithoutCastling", variant::seirawan, START + " [HEhe] w Bk - 0 1", nullptr, WHITE, "", "",
+                   0, "b1 b8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
+        fen_case_t{"FileLetterNamesAnEmptySquare", variant::seirawan,
+                   "rnbqkbn1/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 "
+                   "[HEhe] w QHh - 0 1",
+                   nullptr, WHITE, "", "", 0, "a1 e1", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
+        // A castling right without a rook in its corner is dropped; the king keeps its mark.
+        fen_case_t{"KnightInTheCastlingCorner", variant::standard, "4k3/8/8/8/8/8/8/4K2N w K - 0 1", nullptr, WHITE, "",
+                   "", 0, "e1", 0, 0, false},
+        fen_case_t{"QueenInTheCastlingCorner", variant::standard, "4k3/8/8/8/8/8/8/4K2Q w K - 0 1", nullptr, WHITE, "",
+                   "", 0, "e1", 0, 0, false},
+        fen_case_t{"BlackRookAndBishopInTheCorners", variant::standard, "r3k2b/8/8/8/8/8/8/4K3 b kq - 0 1", nullptr,
+                   BLACK, "", "", 0, "a8 e8", 0, 0, false},
+        fen_case_t{"EnemyBishopInTheCorner", variant::standard, "4k3/8/8/8/8/8/8/b3K2R w KQ - 0 1", nullptr, WHITE, "",
+                   "", 0, "e1 h1", 0, 0, false},
+        // Without the king on its square the corners keep their marks: nothing castles.
+        fen_case_t{"KingAwayKeepsCornerMarks", variant::standard, "4k3/8/8/8/8/8/8/3K3N w K - 0 1", nullptr, WHITE, "",
+                   "", 0, "h1", 0, 0, false},
+        fen_case_t{"SeirawanFileLetterOnACornerKnight", variant::seirawan,
+                   "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQK1RN [HEhe] w QGHkq - 0 1", nullptr, WHITE, "", "", 0,
+                   "a1 e1 g1 a8-h8", HAWK_AND_ELEPHANT, HAWK_AND_ELEPHANT, false},
+        // Hands only in Seirawan, and only hawks and elephants.
+        fen_case_t{"NoHandInOrthodoxChess", variant::standard, START + " [Q] w KQkq - 0 1", ORTHODOX_START, WHITE, "",
+                   "", 0, "a1-h1 a8-h8", 0, 0, false},
+        fen_case_t{"NoHandInBerolina", variant::berolina, START + " [Pp] w KQkq - 0 1", ORTHODOX_START, WHITE, "", "",
+                   0, "a1-h1 a8-h8", 0, 0, false},
+        fen_case_t{"NoHandForTheSpartans", variant::spartan, "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR [Qw] w KQ -",
+                   nullptr, WHITE, "", "", 0, "a1-h1 a8-h8", 0, 0, false},
+        fen_case_t{"SeirawanHandKeepsHawksAndElephants", variant::seirawan, START + " [PpQqNHe] w KQkq - 0 1",
+                   ORTHODOX_START, WHITE, "", "", 0, "a1-h1 a8-h8", 1 << WARLORD, 1 << MARSHAL, false}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST(FenSetup, StartPositionIsCountedOnceAndSideLetterOnlyFlipsTheKey) {
@@ -203,6 +226,28 @@ TEST(FenSetup, OneNamedCastlingAllowsOnlyThatCastling) {
       if (is_castle_move(list.move[n]))
         found += std::string(found.empty() ? "" : " ") + move_coordinates(list.move[n], nullptr);
     EXPECT_EQ(found, c.castlings) << c.fen;
+    end_game(game);
+  }
+}
+
+// What the dropped rights and holdings would have allowed is not generated.
+TEST(FenSetup, DroppedRightsAndHoldingsGenerateNothing) {
+  struct {
+    variant game_variant;
+    const char *fen;
+    int moves;
+  } cases[] = {{variant::standard, "4k3/8/8/8/8/8/8/4K2N w K - 0 1", 7},
+               {variant::standard, "4k3/8/8/8/8/8/8/4K2Q w K - 0 1", 21},
+               {variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [Q] w KQkq - 0 1", 20},
+               {variant::spartan, "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR [Qw] w KQ -", 20},
+               {variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [Pp] w KQkq - 0 1", 20},
+               {variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HPp] w KQkq - 0 1", 20 + 4}};
+  for (const auto &c : cases) {
+    game_t *game = make_game(c.game_variant, c.fen);
+    movelist_t list;
+    generate_moves(list, game->board, game->board.side_to_move);
+    EXPECT_EQ(list.num_moves, c.moves) << c.fen << "\n" << move_texts(list);
+    for (int n = 0; n < list.num_moves; n++) EXPECT_FALSE(is_castle_move(list.move[n])) << c.fen;
     end_game(game);
   }
 }

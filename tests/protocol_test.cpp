@@ -52,6 +52,15 @@ TEST(Protocol, Dialogues) {
       {"undo and remove at the start", "new\nforce\nundo\nremove\nundo\nmoves\n", "20 moves\n" /* the list follows */},
       {"illegal move", "new\nforce\ne2e5\n", "Illegal move: e2e5\n"},
       {"readfen of a missing file", "new\nreadfen /nonexistent/file.fen\nmoves\n", "20 moves\n"},
+      // Interfaces know the Berolina pawn only from its definition, sent when the game is chosen.
+      {"berolina defines its pawn", "new\nvariant berolina\n", "piece P& fmFfceWifmnA\n"},
+      {"the other games define no pieces", "new\nvariant normal\nvariant spartan\nvariant seirawan\nnew\n", ""},
+      // Rights and holdings a position cannot have are dropped; the rest of it loads.
+      {"no castling with a knight in the corner", "new\nsetboard 4k3/8/8/8/8/8/8/4K2N w K - 0 1\nforce\nO-O\nmoves\n",
+       "Illegal move: O-O\n7 moves\n"},
+      {"no hand in orthodox chess",
+       "new\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [Q] w KQkq - 0 1\nforce\ng1f3q\nmoves\n",
+       "Illegal move: g1f3q\n20 moves\n"},
   };
   for (const auto &c : cases) {
     const std::string out = reply_to(c.input);

@@ -56,15 +56,17 @@ const char *read_placement(board_t &board, const char *p) {
   return p;
 }
 
+// Only the pieces the variant keeps in hand are taken (Seirawan's hawk and elephant);
+// any other letter, and every letter in a game without hands, is passed over.
 const char *read_holdings(board_t &board, const char *p) {
   for (p++; *p && *p != ']'; p++) {
     const int white = piece_type_of_letter(white_piece_string, *p);
     if (white >= 0) {
-      board.holdings[WHITE] |= int16_t(1 << white);
+      if ((hand_options >> white) & 1) board.holdings[WHITE] |= int16_t(1 << white);
       continue;
     }
     const int black = piece_type_of_letter(black_piece_string, *p);
-    if (black >= 0) board.holdings[BLACK] |= int16_t(1 << black);
+    if (black >= 0 && ((hand_options >> black) & 1)) board.holdings[BLACK] |= int16_t(1 << black);
   }
   return *p == ']' ? p + 1 : p;
 }
@@ -109,6 +111,20 @@ const char *read_castling(board_t &board, const char *p) {
     }
   }
   return p;
+}
+
+// A king marked on its home square castles with whatever unmoved piece of its side
+// stands marked in a corner, so a corner mark stands only under a rook of that side: a
+// knight or queen on h1 gets no castling (nor, in Seirawan, a gating right there).
+void drop_castlings_without_rooks(board_t &board) {
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int shift = side == WHITE ? 0 : 56;
+    const bitboard_t own = board.bbc[side];
+    const bitboard_t king_home = square_bitboards[4 + shift];
+    if (!(board.init & king_home & own & board.bbp[KING])) continue;
+    const bitboard_t corners = square_bitboards[shift] | square_bitboards[7 + shift];
+    board.init &= ~(corners & ~(own & board.bbp[ROOK]));
+  }
 }
 
 // Keeps an en-passant square only when a pawn-like piece of the side that just moved
@@ -183,6 +199,7 @@ void setup_fen_position(game_t *game, const char *str) {
 
   if (!isdigit(static_cast<unsigned char>(*p))) p = read_castling(board, p);
   board.init &= board.bbc[WHITE] | board.bbc[BLACK];
+  drop_castlings_without_rooks(board);
 
   p = skip_blanks(p);
   p = read_en_passant(board, p);

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Plays Tolvaren against Fairy-Max in the real XBoard, one game of each variant we play, on a
-# virtual X server (Xvfb), and checks how every game ended.
+# Plays Tolvaren against Fairy-Max in the real XBoard, a game with each colour in each variant we
+# play, on a virtual X server (Xvfb), and checks how every game ended.
 #
 # A game passes when it ended by the rules: checkmate, stalemate, the fifty-move rule, repetition
 # or insufficient material, whether XBoard adjudicated it or an engine claimed it (XBoard verifies
@@ -16,19 +16,22 @@
 #   tests/xboard/xboard-match.sh ENGINE [OUTPUT_DIR [SCREENSHOT.png]]
 #   tests/xboard/xboard-match.sh --check GAME.pgn white|black      judge a saved game only
 #
-# OUTPUT_DIR receives for each variant V: V.pgn (the game as XBoard saved it), V.debug (XBoard's
-# debug log with all the protocol traffic), V.log (XBoard's own output, where the engines' standard
-# error also ends up) and V.status (our engine's exit status).  Without OUTPUT_DIR they go to a
+# OUTPUT_DIR receives for each game, V-C for variant V with our engine as colour C: V-C.pgn (the
+# game as XBoard saved it), V-C.debug (XBoard's debug log with all the protocol traffic), V-C.log
+# (XBoard's own output, where the engines' standard error also ends up) and V-C.status (our
+# engine's exit status).  Without OUTPUT_DIR they go to a
 # new folder /tmp/xboard-match-games.XXXXXX, which is kept.
 #
 # Environment (all optional):
 #   XBOARD_MATCH_GAMES       games as VARIANT:COLOUR-OF-OUR-ENGINE
-#                            (default "normal:white spartan:black seirawan:white berolina:black")
-#   XBOARD_MATCH_TC          base time, minutes[:seconds] (default 0:20)
-#   XBOARD_MATCH_INC         increment in seconds (default 0.2)
+#                            (default: each variant with each colour, eight games)
+#   XBOARD_MATCH_TC          base time, minutes[:seconds] (default 0:10)
+#   XBOARD_MATCH_INC         increment in seconds (default 0.1)
 #   XBOARD_MATCH_TIMEOUT     seconds one game may take before XBoard is killed (default 300)
 #   XBOARD_MATCH_SCREENSHOT  where to save the screenshot (default OUTPUT_DIR/spartan-xboard.png)
 #   XBOARD_MATCH_SHOT_AT     seconds into the Spartan game when it is taken (default 15)
+#   XBOARD_MATCH_NO_SKIP     when not empty, a missing prerequisite fails (status 1) instead of
+#                            skipping (make test sets it: its set-up step installs them all)
 #
 # Exit status: 0 every game passed, 1 a game failed, 2 bad usage, 77 a prerequisite is missing.
 #
@@ -37,18 +40,18 @@
 #   taken for a file name.
 # - -autoflag is needed for XBoard to end a game on time; without it an engine that stops
 #   answering hangs the match until our timeout.
-# - XBoard knows the Berolina pawn only from the "piece" command of the first engine, which
-#   Fairy-Max sends and we do not.  With our engine first, XBoard judges pawn moves by the
-#   orthodox rules and forfeits our legal diagonal pawn moves, so in Berolina Fairy-Max must be
-#   the first engine, that is White, as in the default games.
+# - XBoard knows the Berolina pawn only from the "piece" command of the first engine (White
+#   here); both engines send it after "variant berolina".  Had we not, XBoard would judge our
+#   pawn moves by the orthodox rules and forfeit our first diagonal pawn move as White.
 # - A game that ends before the first move is not saved at all; the reason is then read from the
 #   "result" line of the debug log.
 
 set -u
 
-readonly DEFAULT_GAMES="normal:white spartan:black seirawan:white berolina:black"
-TC=${XBOARD_MATCH_TC:-0:20}
-INC=${XBOARD_MATCH_INC:-0.2}
+readonly DEFAULT_GAMES="normal:white normal:black spartan:white spartan:black seirawan:white seirawan:black
+  berolina:white berolina:black"
+TC=${XBOARD_MATCH_TC:-0:10}
+INC=${XBOARD_MATCH_INC:-0.1}
 GAME_TIMEOUT=${XBOARD_MATCH_TIMEOUT:-300}
 SHOT_AT=${XBOARD_MATCH_SHOT_AT:-15}
 GAMES=${XBOARD_MATCH_GAMES:-$DEFAULT_GAMES}
@@ -191,6 +194,7 @@ fi
 if [[ ${#missing[@]} -gt 0 ]]; then
   echo "xboard-match: cannot run, missing:" >&2
   printf '  %s\n' "${missing[@]}" >&2
+  [[ -n ${XBOARD_MATCH_NO_SKIP:-} ]] && exit 1
   exit 77
 fi
 FAIRYMAX=$(command -v fairymax)
@@ -200,8 +204,6 @@ for game in $GAMES; do
     echo "xboard-match: bad game '$game' in XBOARD_MATCH_GAMES (want VARIANT:white|black)" >&2
     exit 2
   }
-  [[ $game == berolina:white ]] &&
-    echo "xboard-match: warning: with our engine White in Berolina, XBoard judges its pawn moves by the orthodox rules" >&2
 done
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/xboard-match.XXXXXX") || exit 1
@@ -262,9 +264,9 @@ take_screenshot() {
 # play VARIANT COLOUR: plays one game, our engine with COLOUR, and prints the verdict line.
 # Returns 1 if the game failed.
 play() {
-  local variant=$1 colour=$2
-  local pgn=$OUT/$variant.pgn debug=$OUT/$variant.debug log=$OUT/$variant.log
-  local status=$OUT/$variant.status wrapper=$WORK/tolvaren-$variant
+  local variant=$1 colour=$2 name=$1-$2
+  local pgn=$OUT/$name.pgn debug=$OUT/$name.debug log=$OUT/$name.log
+  local status=$OUT/$name.status wrapper=$WORK/tolvaren-$name
   rm -f "$pgn" "$debug" "$log" "$status"
 
   # XBoard splits the engine command at spaces and does not tell how the engine ended, so it
@@ -342,6 +344,11 @@ EOF
   fi
   local side errors
   side=$([[ $colour == white ]] && echo "first " || echo "second")
+  # As the first engine we define the Berolina pawn for XBoard, before the first move.
+  if [[ $variant == berolina && $colour == white ]] &&
+    ! grep -qE "^[0-9]+ <first : piece P& " "$debug" 2>/dev/null; then
+    verdict=$(printf 'FAIL\tXBoard got no Berolina pawn definition from our engine (%s)' "${verdict#*$'\t'}")
+  fi
   errors=$(grep -E "^[0-9]+ <$side: (Error|Illegal move|tellusererror)" "$debug" 2>/dev/null | head -n 3)
   if [[ -n $errors ]]; then
     verdict=$(printf 'FAIL\tour engine reported "%s" (%s)' "$(head -n 1 <<<"$errors" |
