@@ -42,7 +42,7 @@ void check_generation_weakly(game_t *game) {
   generate_moves(generated, board, board.side_to_move);
   for (int n = 0; n < generated.num_moves; n++) {
     const move_t move = generated.move[n];
-    FUZZ_CHECK(move_is_well_formed(board, move), "generated move %s is malformed", text_of(move));
+    FUZZ_CHECK(move_is_well_formed(board, move), "generated move %s is malformed", text_of(*board.rules, move));
     check_play_and_takeback(game, move, false);
     if (is_capture_move(move)) (void)static_exchange_evaluation(board, move);
   }
@@ -59,7 +59,7 @@ void check_generation(game_t *game) {
   std::vector<move_t> engine_legal;
   for (int n = 0; n < generated.num_moves; n++) {
     const move_t move = generated.move[n];
-    FUZZ_CHECK(move_is_well_formed(board, move), "generated move %s is malformed", text_of(move));
+    FUZZ_CHECK(move_is_well_formed(board, move), "generated move %s is malformed", text_of(*board.rules, move));
     check_play_and_takeback(game, move);
     if (board.in_check) {
       engine_legal.push_back(move);
@@ -70,7 +70,7 @@ void check_generation(game_t *game) {
       if (legal) engine_legal.push_back(move);
     }
     if (is_castle_move(move))
-      FUZZ_CHECK(castling_path_safe(board, move), "castling %s through an attacked square", text_of(move));
+      FUZZ_CHECK(castling_path_safe(board, move), "castling %s through an attacked square", text_of(*board.rules, move));
     if (is_capture_move(move)) (void)static_exchange_evaluation(board, move);
   }
 
@@ -78,7 +78,7 @@ void check_generation(game_t *game) {
   std::vector<move_t> full(all.move, all.move + all.num_moves), oracle;
   std::sort(full.begin(), full.end());
   FUZZ_CHECK(std::adjacent_find(full.begin(), full.end()) == full.end(), "the generator lists %s twice",
-             text_of(*std::adjacent_find(full.begin(), full.end())));
+             text_of(*board.rules, *std::adjacent_find(full.begin(), full.end())));
   for (move_t move : full)
     if (oracle_legal(board, move)) oracle.push_back(move);
   std::sort(engine_legal.begin(), engine_legal.end());
@@ -90,14 +90,14 @@ void check_generation(game_t *game) {
                         std::back_inserter(missing));
     fuzz_fail("%s: %zu moves deemed legal, %zu are; first wrongly legal: %s; first missing: %s",
               board.in_check ? "in check" : "not in check", engine_legal.size(), oracle.size(),
-              extra.empty() ? "none" : text_of(extra[0]), missing.empty() ? "none" : text_of(missing[0]));
+              extra.empty() ? "none" : text_of(*board.rules, extra[0]), missing.empty() ? "none" : text_of(*board.rules, missing[0]));
   }
 
   if (!board.in_check) {
     generate_quiescence_moves(quiet, board, board.side_to_move);
     for (int n = 0; n < quiet.num_moves; n++)
       FUZZ_CHECK(std::binary_search(full.begin(), full.end(), quiet.move[n]),
-                 "quiescence move %s is not a generated move", text_of(quiet.move[n]));
+                 "quiescence move %s is not a generated move", text_of(*board.rules, quiet.move[n]));
   }
 
   const uint64_t one = perft(game, 1);
@@ -134,7 +134,7 @@ void check_search(game_t *game, bool legal_position) {
   const move_t chosen = game->move_list[0];
   if (legal_position)
     FUZZ_CHECK(std::find(legal.begin(), legal.end(), chosen) != legal.end(), "the search played %s, not a legal move",
-               text_of(chosen));
+               text_of(*game->board.rules, chosen));
   check_position(game, "after the search", legal_position);
   check_history(game, "after the search");
   takeback(game);

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "rules.h"
 
 namespace {
 
@@ -54,11 +55,11 @@ bool is_square_name(const char *p) { return p[0] >= 'a' && p[0] <= 'h' && p[1] >
 int square_of(const char *p) { return (p[0] - 'a') + 8 * (p[1] - '1'); }
 
 // The type a promotion or gating letter stands for, as the interface means it.
-int letter_type(char letter) {
+int letter_type(const rules_t &rules, char letter) {
   if (letter == ' ' || letter == '\0') return -1;
   const char upper = char(toupper(static_cast<unsigned char>(letter)));
-  const char *p = strchr(piece_symbol_string, upper);
-  return p ? int(p - piece_symbol_string) : -1;
+  const char *p = strchr(rules.symbols, upper);
+  return p ? int(p - rules.symbols) : -1;
 }
 
 struct snapshot_t {
@@ -85,39 +86,39 @@ bool listed(const board_t &board, move_t move) {
 }
 
 // The accepted move against what the text says.
-void check_text_names_move(const char *text, move_t move) {
+void check_text_names_move(const rules_t &rules, const char *text, move_t move) {
   if (text[0] && text[1] == '@') {
     const uint32_t drop = get_move_drop(move, 0);
     FUZZ_CHECK(is_square_name(text + 2) && get_record_square(drop) == square_of(text + 2),
-               "\"%s\" played %s: not the square named", text, text_of(move));
+               "\"%s\" played %s: not the square named", text, text_of(rules, move));
     return;
   }
   if (strncmp(text, "O-O", 3) == 0) {
-    FUZZ_CHECK(is_castle_move(move), "\"%s\" played %s, not a castling", text, text_of(move));
+    FUZZ_CHECK(is_castle_move(move), "\"%s\" played %s, not a castling", text, text_of(rules, move));
     return;
   }
   FUZZ_CHECK(strlen(text) >= 4 && is_square_name(text) && is_square_name(text + 2),
-             "\"%s\" names no squares yet played %s", text, text_of(move));
+             "\"%s\" names no squares yet played %s", text, text_of(rules, move));
   const int from = square_of(text), to = square_of(text + 2);
   const bool corner_form = is_castle_move(move) && is_gate_move(move) && text[4] &&
                            get_record_square(get_move_pickup(move, 1)) == from &&
                            get_move_from(move) == to;
   FUZZ_CHECK(corner_form || (get_move_from(move) == from && get_move_to(move) == to),
-             "\"%s\" played %s: other squares", text, text_of(move));
+             "\"%s\" played %s: other squares", text, text_of(rules, move));
   if (!text[4]) {
-    FUZZ_CHECK(!is_gate_move(move), "\"%s\" without a letter played the gating %s", text, text_of(move));
+    FUZZ_CHECK(!is_gate_move(move), "\"%s\" without a letter played the gating %s", text, text_of(rules, move));
     return;
   }
-  int type = letter_type(text[4]);
-  FUZZ_CHECK(type >= 0, "\"%s\" with an unknown letter played %s", text, text_of(move));
+  int type = letter_type(rules, text[4]);
+  FUZZ_CHECK(type >= 0, "\"%s\" with an unknown letter played %s", text, text_of(rules, move));
   if (is_gate_move(move)) {
     FUZZ_CHECK(get_record_piece(get_move_last_drop(move)) == type, "\"%s\" gated another piece: %s", text,
-               text_of(move));
+               text_of(rules, move));
   } else {
-    FUZZ_CHECK(is_promotion_move(move), "\"%s\" with a letter played %s", text, text_of(move));
+    FUZZ_CHECK(is_promotion_move(move), "\"%s\" with a letter played %s", text, text_of(rules, move));
     if (type == KING) type = SKING;
     FUZZ_CHECK(get_record_piece(get_move_drop(move, 0)) == type, "\"%s\" promoted to another piece: %s", text,
-               text_of(move));
+               text_of(rules, move));
   }
 }
 
@@ -133,10 +134,10 @@ void enter_text(game_t *game, const char *line) {
   FUZZ_CHECK(game->moves_played == before.moves_played + 1, "accepted \"%s\" played %u moves", line,
              game->moves_played - before.moves_played);
   const move_t move = game->move_list[before.moves_played];
-  FUZZ_CHECK(listed(before.board, move), "\"%s\" played %s, not a generated move", line, text_of(move));
+  FUZZ_CHECK(listed(before.board, move), "\"%s\" played %s, not a generated move", line, text_of(*game->board.rules, move));
   FUZZ_CHECK(oracle_legal(before.board, move), "\"%s\" played %s, which leaves the mover in check", line,
-             text_of(move));
-  check_text_names_move(text, move);
+             text_of(*game->board.rules, move));
+  check_text_names_move(*game->board.rules, text, move);
 }
 
 // Every legal move is reached by its own texts.
@@ -146,17 +147,17 @@ void check_round_trips(game_t *game) {
   std::vector<std::string> texts;
   for (move_t move : legal) {
     char coordinates[256], announced[64];
-    move_coordinates(move, coordinates);
-    move_announcement(move, announced);
+    move_coordinates(*game->board.rules, move, coordinates);
+    move_announcement(*game->board.rules, move, announced);
     size_t end = strlen(announced);
     while (end > 0 && announced[end - 1] == ' ') announced[--end] = '\0';
     texts.emplace_back(coordinates);
     for (const char *text : {static_cast<const char *>(coordinates), static_cast<const char *>(announced)}) {
       const snapshot_t before = take_snapshot(game);
       const bool accepted = quietly([&] { return input_move(game, text); });
-      FUZZ_CHECK(accepted, "the text \"%s\" of the legal move %s is refused", text, text_of(move));
-      FUZZ_CHECK(game->move_list[before.moves_played] == move, "the text \"%s\" of %s played %s", text, text_of(move),
-                 text_of(game->move_list[before.moves_played]));
+      FUZZ_CHECK(accepted, "the text \"%s\" of the legal move %s is refused", text, text_of(*game->board.rules, move));
+      FUZZ_CHECK(game->move_list[before.moves_played] == move, "the text \"%s\" of %s played %s", text, text_of(*game->board.rules, move),
+                 text_of(*game->board.rules, game->move_list[before.moves_played]));
       takeback(game);
       FUZZ_CHECK(unchanged(game, before), "taking back \"%s\" does not restore the game", text);
     }
@@ -173,10 +174,10 @@ void walk(game_t *game, const uint8_t *bytes, size_t count) {
     if (legal.empty()) return;
     const move_t move = legal[bytes[n] % legal.size()];
     const bool in_check = game->board.in_check;
-    FUZZ_CHECK(listed(game->board, move), "legal %s is not generated", text_of(move));
+    FUZZ_CHECK(listed(game->board, move), "legal %s is not generated", text_of(*game->board.rules, move));
     playmove(game, move);
     FUZZ_CHECK(in_check || move_is_legal_after(game, move), "legal %s is refused by move_is_legal_after",
-               text_of(move));
+               text_of(*game->board.rules, move));
     check_position(game, "walk");
   }
 }

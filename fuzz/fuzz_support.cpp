@@ -12,6 +12,7 @@
 
 #include "board.h"
 #include "hashtable.h"
+#include "rules.h"
 
 FILE *fuzz_null_stream = nullptr;
 
@@ -76,13 +77,13 @@ game_t *fuzz_new_game(fuzz_variant v) {
   return game;
 }
 
-const char *text_of(move_t move) {
+const char *text_of(const rules_t &rules, move_t move) {
   static char text[2][300];
   static int which = 0;
   which ^= 1;
   char coordinates[256];
-  snprintf(text[which], sizeof text[which], "%s (%s, word %#llx)", move_string(move, nullptr),
-           move_coordinates(move, coordinates), static_cast<unsigned long long>(move));
+  snprintf(text[which], sizeof text[which], "%s (%s, word %#llx)", move_string(rules, move, nullptr),
+           move_coordinates(rules, move, coordinates), static_cast<unsigned long long>(move));
   return text[which];
 }
 
@@ -265,9 +266,9 @@ bool check_history(game_t *game, const char *where, bool thorough) {
     generate_moves(list, game->board, game->board.side_to_move);
     bool listed = false;
     for (int k = 0; k < list.num_moves && !listed; k++) listed = list.move[k] == move;
-    FUZZ_CHECK(listed, "%s: move %u of the history, %s, is not a move of its position", where, n + 1, text_of(move));
+    FUZZ_CHECK(listed, "%s: move %u of the history, %s, is not a move of its position", where, n + 1, text_of(*game->board.rules, move));
     FUZZ_CHECK(oracle_legal(game->board, move), "%s: move %u of the history, %s, leaves the mover in check", where,
-               n + 1, text_of(move));
+               n + 1, text_of(*game->board.rules, move));
     playmove(game, move);
   }
   FUZZ_CHECK(game->moves_played == played, "%s: replay ends at ply %u, not %u", where, game->moves_played, played);
@@ -281,33 +282,33 @@ void check_play_and_takeback(game_t *game, move_t move, bool strict) {
   const int32_t repetitions = game->repetition_hash_table[before.hash & 0xffff];
   playmove(game, move);
   const board_t &after = game->board;
-  FUZZ_CHECK(game->moves_played == played + 1, "play %s: moves_played %u", text_of(move), game->moves_played);
-  FUZZ_CHECK(board_is_ok(after), "play %s: board_is_ok fails", text_of(move));
+  FUZZ_CHECK(game->moves_played == played + 1, "play %s: moves_played %u", text_of(*game->board.rules, move), game->moves_played);
+  FUZZ_CHECK(board_is_ok(after), "play %s: board_is_ok fails", text_of(*game->board.rules, move));
   FUZZ_CHECK(after.hash == update_hash_from_move(move, before.hash), "play %s: key differs from the move's update",
-             text_of(move));
-  FUZZ_CHECK(after.side_to_move == next_side[before.side_to_move], "play %s: side to move", text_of(move));
+             text_of(*game->board.rules, move));
+  FUZZ_CHECK(after.side_to_move == next_side[before.side_to_move], "play %s: side to move", text_of(*game->board.rules, move));
   if (strict)
     FUZZ_CHECK(after.in_check == player_in_check(after, after.side_to_move),
-               "play %s: check flag %d, the board says %d", text_of(move), after.in_check,
+               "play %s: check flag %d, the board says %d", text_of(*game->board.rules, move), after.in_check,
                player_in_check(after, after.side_to_move));
   FUZZ_CHECK(!(after.init & square_bitboards[get_move_from(move)]), "play %s: the origin is still marked unmoved",
-             text_of(move));
+             text_of(*game->board.rules, move));
   FUZZ_CHECK(after.fifty_counter == (is_irreversible_move(move) ? 0 : std::min(before.fifty_counter + 1, 127)),
-             "play %s: fifty-move counter %d after %d", text_of(move), after.fifty_counter, before.fifty_counter);
+             "play %s: fifty-move counter %d after %d", text_of(*game->board.rules, move), after.fifty_counter, before.fifty_counter);
   if (is_double_pawn_move(move)) {
     FUZZ_CHECK(after.ep == (get_move_from(move) + get_move_to(move)) / 2 && after.ep_capture == get_move_to(move),
-               "play %s: en-passant squares", text_of(move));
+               "play %s: en-passant squares", text_of(*game->board.rules, move));
   } else {
-    FUZZ_CHECK(after.ep == 0, "play %s: en-passant square left set", text_of(move));
+    FUZZ_CHECK(after.ep == 0, "play %s: en-passant square left set", text_of(*game->board.rules, move));
   }
   FUZZ_CHECK(after.holdings[before.side_to_move] ==
                  (is_gate_move(move) ? before.holdings[before.side_to_move] ^
                                            int16_t(1 << get_record_piece(get_move_last_drop(move)))
                                      : before.holdings[before.side_to_move]),
-             "play %s: hand", text_of(move));
+             "play %s: hand", text_of(*game->board.rules, move));
   takeback(game);
-  FUZZ_CHECK(game->moves_played == played, "take back %s: moves_played %u", text_of(move), game->moves_played);
-  FUZZ_CHECK(same_position(before, game->board), "take back %s: the position is not restored", text_of(move));
+  FUZZ_CHECK(game->moves_played == played, "take back %s: moves_played %u", text_of(*game->board.rules, move), game->moves_played);
+  FUZZ_CHECK(same_position(before, game->board), "take back %s: the position is not restored", text_of(*game->board.rules, move));
   FUZZ_CHECK(game->repetition_hash_table[before.hash & 0xffff] == repetitions, "take back %s: repetition count",
-             text_of(move));
+             text_of(*game->board.rules, move));
 }

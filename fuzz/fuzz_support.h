@@ -50,7 +50,7 @@ const char *variant_name(fuzz_variant v);
 game_t *fuzz_new_game(fuzz_variant v);
 
 // Text of a move for messages.
-const char *text_of(move_t move);
+const char *text_of(const rules_t &rules, move_t move);
 
 // Every generated move, as if the side to move were not in check (the generator's
 // ordinary path, before any legality filter), gating moves included.

@@ -8,7 +8,10 @@
 #include "move.h"
 #include "pieces.h"
 
+struct rules_t;
+
 struct board_t {
+  const rules_t *rules;             // the rules of the game the position belongs to
   bitboard_t bbp[NUM_PIECE_TYPES];  // squares of each piece type, either side
   bitboard_t bbc[NUM_SIDES];        // squares of each side
   bitboard_t occ;                   // all occupied squares
@@ -24,6 +27,7 @@ struct board_t {
 };
 
 // Setting up -------------------------------------------------------------------------
+// Empties the board; it keeps the rules it has.
 void clear_board(board_t &board);
 void place_piece(board_t &board, sides side, int type, int square);
 

@@ -18,13 +18,13 @@ extern const int32_t mobility_weight[NUM_PIECE_TYPES];
 extern const int8_t centre_table[64];
 extern const int16_t king_safety_penalty[65];
 
-// Tables computed for the variant in force ----------------------------------------------
+// Tables built once at start-up (each game's piece-square table is in its rules) --------
 extern int32_t psq_map[NUM_SIDES][64];
 extern int32_t advance_table[64];
 extern int32_t lone_king_table[64];
-extern int8_t piece_table[NUM_PIECE_TYPES][64];
 extern int32_t king_safety_weight[NUM_PIECE_TYPES];
 
+// Needs the rules of the games (initialise_rules).
 void initialise_evaluation();
 void compute_piece_square_tables();
 void get_mobility_statistics();

@@ -25,7 +25,6 @@ struct game_t {
   char *xb_setup;
   // Moves of pieces the interface does not know by the variant's name alone, as the
   // lines "piece LETTER& BETZA" to send it once the game is chosen; nullptr when none.
-  const char *xb_pieces;
   uint32_t moves_played;
   uint32_t last_move;
   uint32_t max_moves;  // entries of each per-ply array
@@ -83,6 +82,8 @@ struct game_t {
 
 // Lifecycle ----------------------------------------------------------------------------
 game_t *create_game();
+// A game record of the given rules, not yet started; none when memory is short.
+game_t *create_variant_game(const rules_t &rules);
 void start_new_game(game_t *game);
 // Fresh, zeroed per-ply history arrays of the first size.
 void allocate_history(game_t *game);

@@ -7,13 +7,10 @@
 #include "board.h"
 #include "movelist.h"
 #include "pieces.h"
+#include "rules.h"
 #include "square.h"
 
-// Pawn kinds handed to initialise_movement_tables.
-enum pawn_kinds { ORTHODOX_PAWN = 0, BEROLINA_PAWN = 1, HOPLITE_PAWN = 2 };
-
-// Movement tables, rebuilt for every pair of armies ---------------------------------
-extern int white_pawn_type, black_pawn_type;
+// Movement tables every game shares, built once at start-up --------------------------
 extern bitboard_t king_attack[64], king_attack2[64], knight_attack[64], ferz_attack[64];
 extern bitboard_t captain_attack[64], lieutenant_attack[64], lieutenant_step[64], eastwest[64];
 extern bitboard_t rook_empty[64], bishop_empty[64], super[64];
@@ -23,12 +20,9 @@ extern bitboard_t wpawn_attack[64], wpawn_attacker[64], wpawn_step[64], wpawn_st
 extern bitboard_t bpawn_attack[64], bpawn_attacker[64], bpawn_step[64], bpawn_step2[64];
 extern bitboard_t whoplite_attack[64], whoplite_attacker[64], whoplite_step[64], whoplite_step2[64];
 extern bitboard_t bhoplite_attack[64], bhoplite_attacker[64], bhoplite_step[64], bhoplite_step2[64];
-extern bitboard_t pawn_attack[64], pawn_attacker[64], pawn_step[64], pawn_step2[64];
-extern bitboard_t hoplite_attack[64], hoplite_attacker[64], hoplite_step[64], hoplite_step2[64];
-extern bitboard_t white_pawn_span[64], black_pawn_span[64];
-extern bitboard_t white_passed_pawn_mask[64], black_passed_pawn_mask[64];
+// The pawns' own tables are in the rules of each game (rules.h).
 
-void initialise_movement_tables(int white_pawn, int black_pawn);
+void initialise_movement_tables();
 
 // Sliding lookups --------------------------------------------------------------------
 inline bitboard_t get_rank_attacks(int where, bitboard_t occ) {
@@ -54,7 +48,8 @@ inline bitboard_t get_bishop_attacks(int where, bitboard_t occ) {
 }
 
 // Attacks of each piece type ---------------------------------------------------------
-using attack_function_t = bitboard_t (*)(int where, bitboard_t occ);
+// A pawn's attacks depend on its game: the rules are handed to every attack function.
+using attack_function_t = bitboard_t (*)(const rules_t &rules, int where, bitboard_t occ);
 extern const attack_function_t atk[NUM_PIECE_TYPES];
 
 // Attack queries ---------------------------------------------------------------------

@@ -35,15 +35,5 @@ inline constexpr uint16_t PAWN_PIECES = (1 << PAWN) | (1 << HOPLITE);
 inline constexpr bool is_royal_type(int type) { return (ROYAL_PIECES >> type) & 1; }
 inline constexpr bool is_pawn_type(int type) { return (PAWN_PIECES >> type) & 1; }
 
-// Program-wide piece tables, replaced by every variant constructor ------------
-
-extern char white_piece_string[14];
-extern char black_piece_string[14];
-extern char piece_symbol_string[14];
-extern const char *piece_name[NUM_PIECE_TYPES];
-extern uint16_t promotion_options[NUM_SIDES];
-// Types a side may hold in hand; positions that put others in a hand lose them.
-extern uint16_t hand_options;
-
 // Type of a FEN letter for a side, or -1 when the side has no such letter.
 int piece_type_of_letter(const char *piece_string, char letter);

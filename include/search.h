@@ -47,7 +47,7 @@ int count_repetition(const game_t *game);
 bool computer_play(game_t *game, int max_depth);
 void computer_ponder(game_t *game);
 void computer_analyse(game_t *game);
-char *short_move_string(move_t move);
+char *short_move_string(const rules_t &rules, move_t move);
 void print_principle_variation(const game_t *game);
 void print_principle_variation_xb(const game_t *game);
 

@@ -34,7 +34,7 @@ extern const char *standard_variants[];
 // Move input and output -----------------------------------------------------------------
 bool input_move(game_t *game, const char *move);
 // The text after "move " when the engine announces its move; buffer of 64 characters.
-char *move_announcement(move_t move, char *buffer);
+char *move_announcement(const rules_t &rules, move_t move, char *buffer);
 
 // The engine and its command loop ------------------------------------------------------
 void initialise_engine();

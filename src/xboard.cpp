@@ -64,7 +64,7 @@ void engine_turn(loop_state_t &state) {
   }
   if (game->moves_played != ply + 1) return;  // an analysing game chooses but does not play
   char text[64];
-  log_xboard_output("move %s\n", move_announcement(game->move_list[game->moves_played - 1], text));
+  log_xboard_output("move %s\n", move_announcement(*game->board.rules, game->move_list[game->moves_played - 1], text));
   if (game->movestogo != 0 && --game->movestogo == 0) game->movestogo = game->movestotc;
 }
 
@@ -116,14 +116,14 @@ char *chomp(char *s) {
 
 // The engine's move as the interface reads it: e2e4 (with a trailing blank), e7e8q,
 // g1f3h, castling as O-O, gated castling as e1g1h or h1e1h.
-char *move_announcement(move_t move, char *buffer) {
+char *move_announcement(const rules_t &rules, move_t move, char *buffer) {
   const size_t size = 64;
   const int from = get_move_from(move), to = get_move_to(move);
   char letter = ' ';
-  if (is_promotion_move(move)) letter = char(tolower(piece_symbol_string[get_record_piece(get_move_drop(move, 0))]));
+  if (is_promotion_move(move)) letter = char(tolower(rules.symbols[get_record_piece(get_move_drop(move, 0))]));
   if (is_gate_move(move)) {
     const uint32_t gate = get_move_last_drop(move);
-    letter = char(tolower(piece_symbol_string[get_record_piece(gate)]));
+    letter = char(tolower(rules.symbols[get_record_piece(gate)]));
     if (is_castle_move(move) && get_record_square(gate) != from) {
       // Gated on the corner: written from the corner to the king's square.
       const int corner = from < to ? to + 1 : to - 2, king = from < to ? to - 2 : to + 2;
@@ -131,7 +131,7 @@ char *move_announcement(move_t move, char *buffer) {
       return buffer;
     }
   } else if (is_castle_move(move) || is_drop_move(move)) {
-    snprintf(buffer, size, "%s", move_string(move, nullptr));
+    snprintf(buffer, size, "%s", move_string(rules, move, nullptr));
     return buffer;
   }
   snprintf(buffer, size, "%s%s%c", square_names[from], square_names[to], letter);
@@ -141,8 +141,9 @@ char *move_announcement(move_t move, char *buffer) {
 // The loop ---------------------------------------------------------------------------------
 
 void initialise_engine() {
-  initialise_movement_tables(ORTHODOX_PAWN, HOPLITE_PAWN);
+  initialise_movement_tables();
   load_square_names(8, 8);
+  initialise_rules();
   initialise_evaluation();
   initialise_hash_keys();
   playgame_init();

@@ -86,7 +86,7 @@ void cmd_variant(loop_state_t &state, const char *input) {
   const bool analysing = state.game && state.game->analysing;
   if (!replace_game(state)) return;
   state.game->analysing = analysing;
-  if (state.game->xb_pieces) log_xboard_output("%s", state.game->xb_pieces);
+  if (state.game->board.rules->xb_pieces) log_xboard_output("%s", state.game->board.rules->xb_pieces);
   if (state.game->xb_setup && state.game->start_fen)
     log_xboard_output("setup %s %s\n", state.game->xb_setup, state.game->start_fen);
 }
@@ -179,7 +179,8 @@ void cmd_edit(loop_state_t &state, const char *) {
     const bitboard_t bb = square_bitboards[square];
     if (!(board.bbc[WHITE] & bb) && !(board.bbc[BLACK] & bb)) continue;
     const int type = board.piece[square];
-    state.edit_board[square] = (board.bbc[WHITE] & bb) ? white_piece_string[type] : black_piece_string[type];
+    state.edit_board[square] =
+        (board.bbc[WHITE] & bb) ? board.rules->piece_letters[WHITE][type] : board.rules->piece_letters[BLACK][type];
   }
 }
 
@@ -324,7 +325,7 @@ void cmd_hint(loop_state_t &state, const char *) {
     takeback(game);
     if (!legal) return;
     char text[64];
-    move_announcement(game->ponder_move, text);
+    move_announcement(*game->board.rules, game->ponder_move, text);
     log_xboard_output("Hint: %s\n", chomp(strcat(text, "\n")));
     return;
   }
@@ -423,7 +424,8 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
       if (move_is_legal_after(game, move)) {
         const uint64_t count = perft(game, int(depth) - 1);
         nodes += count;
-        log_xboard_output("%s %llu\n", move_coordinates(move, nullptr), static_cast<unsigned long long>(count));
+        log_xboard_output("%s %llu\n", move_coordinates(*game->board.rules, move, nullptr),
+                          static_cast<unsigned long long>(count));
       }
       takeback(game);
     }
@@ -444,8 +446,6 @@ void cmd_bench(loop_state_t &state, const char *input) {
   long depth = DEFAULT_BENCH_DEPTH;
   if (!read_int(argument_at(input, 6), depth) || depth < 1 || depth > MAX_ITERATIONS) depth = DEFAULT_BENCH_DEPTH;
   const bench_result_t result = run_bench(int(depth));
-  // The bench builds games of every variant: put back the tables of the game in play.
-  end_game(state.new_variant_game());
   const uint64_t nps = result.milliseconds ? result.nodes * 1000 / result.milliseconds : result.nodes;
   log_xboard_output("bench %llu nodes %llu ms %llu nps\n", static_cast<unsigned long long>(result.nodes),
                     static_cast<unsigned long long>(result.milliseconds), static_cast<unsigned long long>(nps));
@@ -458,7 +458,8 @@ void cmd_board(loop_state_t &state, const char *) {
 void cmd_moves(loop_state_t &state, const char *) {
   if (state.game) {
     printf("%d moves\n", state.movelist.num_moves);
-    for (int n = 0; n < state.movelist.num_moves; n++) printf("%s ", move_string(state.movelist.move[n], nullptr));
+    for (int n = 0; n < state.movelist.num_moves; n++)
+      printf("%s ", move_string(*state.game->board.rules, state.movelist.move[n], nullptr));
   }
   printf("\n");
 }
@@ -560,7 +561,7 @@ bool edit_position_line(loop_state_t &state, const char *input) {
   } else if (strlen(input) == 3 && input[1] >= 'a' && input[1] <= 'h' && input[2] >= '1' && input[2] <= '8') {
     const int square = (input[1] - 'a') + 8 * (input[2] - '1');
     const char letter = input[0] == 'x' ? 0 : state.edit_colour == WHITE ? input[0] : char(tolower(input[0]));
-    const char *army = state.edit_colour == WHITE ? white_piece_string : black_piece_string;
+    const char *army = state.game->board.rules->piece_letters[state.edit_colour];
     if (letter && piece_type_of_letter(army, letter) < 0) {
       log_xboard_output("Error (no such piece): %s\n", input);
       return true;

@@ -16,21 +16,21 @@ int text_square(const char *p) {
   return (p[0] - 'a') + 8 * (p[1] - '1');
 }
 
-int symbol_type(char letter) {
+int symbol_type(const rules_t &rules, char letter) {
   if (letter == ' ' || letter == '\0') return -1;
-  int type = piece_type_of_letter(piece_symbol_string, letter);
-  if (type < 0) type = piece_type_of_letter(piece_symbol_string, char(toupper(static_cast<unsigned char>(letter))));
+  int type = piece_type_of_letter(rules.symbols, letter);
+  if (type < 0) type = piece_type_of_letter(rules.symbols, char(toupper(static_cast<unsigned char>(letter))));
   return type;
 }
 
-void print_legal_moves(const movelist_t &list) {
+void print_legal_moves(const rules_t &rules, const movelist_t &list) {
   fputs("# Legal moves: ", stderr);
-  for (int n = 0; n < list.num_moves; n++) fprintf(stderr, "%s ", move_string(list.move[n], nullptr));
+  for (int n = 0; n < list.num_moves; n++) fprintf(stderr, "%s ", move_string(rules, list.move[n], nullptr));
   fputc('\n', stderr);
 }
 
-int find_drop(const movelist_t &list, const char *text) {
-  const int type = symbol_type(text[0]);
+int find_drop(const rules_t &rules, const movelist_t &list, const char *text) {
+  const int type = symbol_type(rules, text[0]);
   if (type < 0 || !text[2] || !text[3]) return -1;
   const int square = text_square(text + 2);
   for (int n = 0; n < list.num_moves; n++) {
@@ -54,8 +54,8 @@ int find_castling(const movelist_t &list, const char *text) {
 // The piece a promotion written without a letter makes, as interfaces assume: a queen,
 // or for Spartan hoplites the general, the strongest piece they may become; -1 when the
 // side may promote to neither.
-int default_promotion(const move_t move) {
-  const uint16_t options = promotion_options[get_record_side(get_move_pickup(move, 0))];
+int default_promotion(const rules_t &rules, const move_t move) {
+  const uint16_t options = rules.promotions[get_record_side(get_move_pickup(move, 0))];
   if (options & (1 << QUEEN)) return QUEEN;
   if (options & (1 << GENERAL)) return GENERAL;
   return -1;
@@ -86,8 +86,8 @@ int find_gating(const movelist_t &list, int gate_square, int type, int pickup_sq
 
 // Index of the move the text names; -1 with the diagnostic when no move has its
 // squares, -2 without one when only a promotion or gating letter fails.
-int find_move(const movelist_t &list, const char *text) {
-  if (text[0] && text[1] == '@') return find_drop(list, text);
+int find_move(const rules_t &rules, const movelist_t &list, const char *text) {
+  if (text[0] && text[1] == '@') return find_drop(rules, list, text);
   if (text[0] == 'O' && strncmp(text, "O-O", 3) == 0) return find_castling(list, text);
   if (strlen(text) < 4) return -1;
 
@@ -95,7 +95,7 @@ int find_move(const movelist_t &list, const char *text) {
   int n = validate_move(&list, from, to);
   if (!text[4]) {
     if (n < 0 || !is_promotion_move(list.move[n])) return n;
-    const int type = default_promotion(list.move[n]);
+    const int type = default_promotion(rules, list.move[n]);
     n = type < 0 ? -1 : find_promotion(list, n, type);
     return n >= 0 ? n : -2;
   }
@@ -109,7 +109,7 @@ int find_move(const movelist_t &list, const char *text) {
     pickup_square = to;
     drop_square = king_dest;
   }
-  int type = symbol_type(text[4]);
+  int type = symbol_type(rules, text[4]);
   if (type < 0) return -2;
   if (is_promotion_move(list.move[n])) {
     if (type == KING) type = SKING;
@@ -129,8 +129,8 @@ bool input_move(game_t *game, const char *move) {
   while (*move == ' ' || *move == '\t') move++;
   if (!*move) return false;
 
-  const int n = find_move(list, move);
-  if (n == -1) print_legal_moves(list);
+  const int n = find_move(*board.rules, list, move);
+  if (n == -1) print_legal_moves(*board.rules, list);
   if (n < 0) return false;
 
   // A move that leaves the mover's royal pieces attacked is refused.

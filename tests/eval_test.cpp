@@ -6,6 +6,7 @@
 
 #include "evaluate.h"
 #include "movegen.h"
+#include "rules.h"
 #include "support.h"
 
 namespace {
@@ -133,28 +134,31 @@ TEST(Evaluation, StaysInsideTheMateBound) {
       -EVAL_LIMIT);
 }
 
+// Each game's rules carry its own table; making one game changes no other.
 TEST(EvaluationTables, AsTheArmiesMakeThem) {
-  end_game(make_game(variant::standard));  // installs the orthodox tables
+  ensure_engine_initialised();
+  const auto &orthodox = rules_of(STANDARD_GAME).piece_table;
+  end_game(make_game(variant::spartan));
   const int weights[NUM_PIECE_TYPES] = {1, 8, 8, 12, 24, 8, 1, 12, 16, 20, 20, 8, 20};
   for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
-  EXPECT_EQ(piece_table[PAWN][sq("a2")], 2 - 30);
-  EXPECT_EQ(piece_table[KNIGHT][sq("e4")], 12);
-  EXPECT_EQ(piece_table[ROOK][sq("a7")], 7);
-  EXPECT_EQ(piece_table[HOPLITE][sq("h2")], 2 - 30);
-  for (int s = 0; s < 64; s++) EXPECT_EQ(piece_table[KING][s], 0);
+  EXPECT_EQ(orthodox[PAWN][sq("a2")], 2 - 30);
+  EXPECT_EQ(orthodox[KNIGHT][sq("e4")], 12);
+  EXPECT_EQ(orthodox[ROOK][sq("a7")], 7);
+  EXPECT_EQ(orthodox[HOPLITE][sq("h2")], 2 - 30);
+  for (int s = 0; s < 64; s++) EXPECT_EQ(orthodox[KING][s], 0);
   EXPECT_EQ(psq_map[BLACK][sq("e5")], sq("e4"));
   EXPECT_EQ(lone_king_table[sq("a1")], 84);
   EXPECT_EQ(lone_king_table[sq("h8")], 84);
   EXPECT_EQ(lone_king_table[sq("e5")], 12);
 
-  end_game(make_game(variant::spartan));  // hoplites are rewarded for advancing, with no rook-file penalty
-  EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][sq("e5")]], 18);
-  EXPECT_EQ(piece_table[HOPLITE][psq_map[BLACK][sq("a5")]], 18);
-  for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
+  // Hoplites are rewarded for advancing, with no rook-file penalty.
+  const auto &spartan = rules_of(SPARTAN_GAME).piece_table;
+  EXPECT_EQ(spartan[HOPLITE][psq_map[BLACK][sq("e5")]], 18);
+  EXPECT_EQ(spartan[HOPLITE][psq_map[BLACK][sq("a5")]], 18);
 
-  end_game(make_game(variant::berolina));
-  EXPECT_EQ(piece_table[HOPLITE][sq("a4")], 18);
-  EXPECT_EQ(piece_table[PAWN][sq("a4")], 6 - 30);
+  const auto &berolina = rules_of(BEROLINA_GAME).piece_table;
+  EXPECT_EQ(berolina[HOPLITE][sq("a4")], 18);
+  EXPECT_EQ(berolina[PAWN][sq("a4")], 6 - 30);
 }
 
 TEST(KingSafety, UnattackedKingBehindThreePawnsHasIndexZero) {

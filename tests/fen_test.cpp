@@ -27,7 +27,7 @@ std::string placement(const board_t &board) {
       if (empty) text += char('0' + empty);
       empty = 0;
       const bool white = board.bbc[WHITE] & square_bitboards[s];
-      text += (white ? white_piece_string : black_piece_string)[board.piece[s]];
+      text += board.rules->piece_letters[white ? WHITE : BLACK][board.piece[s]];
     }
     if (empty) text += char('0' + empty);
     if (rank) text += '/';
@@ -224,7 +224,7 @@ TEST(FenSetup, OneNamedCastlingAllowsOnlyThatCastling) {
     std::string found;
     for (int n = 0; n < list.num_moves; n++)
       if (is_castle_move(list.move[n]))
-        found += std::string(found.empty() ? "" : " ") + move_coordinates(list.move[n], nullptr);
+        found += std::string(found.empty() ? "" : " ") + move_coordinates(*game->board.rules, list.move[n], nullptr);
     EXPECT_EQ(found, c.castlings) << c.fen;
     end_game(game);
   }
@@ -246,7 +246,7 @@ TEST(FenSetup, DroppedRightsAndHoldingsGenerateNothing) {
     game_t *game = make_game(c.game_variant, c.fen);
     movelist_t list;
     generate_moves(list, game->board, game->board.side_to_move);
-    EXPECT_EQ(list.num_moves, c.moves) << c.fen << "\n" << move_texts(list);
+    EXPECT_EQ(list.num_moves, c.moves) << c.fen << "\n" << move_texts(game, list);
     for (int n = 0; n < list.num_moves; n++) EXPECT_FALSE(is_castle_move(list.move[n])) << c.fen;
     end_game(game);
   }
@@ -271,8 +271,8 @@ TEST_P(MalformedFen, LeavesAConsistentBoard) {
     const uint64_t key = b.hash;
     for (int n = 0; n < list.num_moves; n++) {
       playmove(game, list.move[n]);
-      ASSERT_TRUE(board_is_ok(b)) << move_coordinates(list.move[n], nullptr);
-      ASSERT_EQ(b.hash, compute_hash(b)) << move_coordinates(list.move[n], nullptr);
+      ASSERT_TRUE(board_is_ok(b)) << move_coordinates(*game->board.rules, list.move[n], nullptr);
+      ASSERT_EQ(b.hash, compute_hash(b)) << move_coordinates(*game->board.rules, list.move[n], nullptr);
       takeback(game);
       ASSERT_EQ(b.hash, key);
     }

@@ -15,7 +15,7 @@ namespace {
 char letter_on(const board_t &board, int square) {
   const bitboard_t bb = square_bitboards[square];
   if (!(board.occ & bb)) return '.';
-  return ((board.bbc[WHITE] & bb) ? white_piece_string : black_piece_string)[board.piece[square]];
+  return board.rules->piece_letters[(board.bbc[WHITE] & bb) ? WHITE : BLACK][board.piece[square]];
 }
 
 struct input_case_t {

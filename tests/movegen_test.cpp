@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "rules.h"
 #include "support.h"
 
 namespace {
 
 // The coordinate texts of the listed moves that start on `from`.
-std::string texts_from(const movelist_t &list, int from) {
+std::string texts_from(const game_t *game, const movelist_t &list, int from) {
   std::string text;
   for (int n = 0; n < list.num_moves; n++) {
     if (get_move_from(list.move[n]) != from) continue;
     if (!text.empty()) text += ' ';
-    text += move_coordinates(list.move[n], nullptr);
+    text += move_coordinates(*game->board.rules, list.move[n], nullptr);
   }
   return text;
 }
@@ -49,10 +50,10 @@ std::vector<move_t> legal_moves_by_brute_force(const board_t &board) {
   return legal;
 }
 
-std::string texts(std::vector<move_t> moves) {
+std::string texts(const board_t &board, std::vector<move_t> moves) {
   std::sort(moves.begin(), moves.end());
   std::string text;
-  for (move_t m : moves) text += std::string(move_coordinates(m, nullptr)) + " ";
+  for (move_t m : moves) text += std::string(move_coordinates(*board.rules, m, nullptr)) + " ";
   return text;
 }
 
@@ -64,8 +65,8 @@ void expect_evasions_complete(const board_t &board, const std::string &where) {
   std::vector<move_t> sorted = evasions;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end())
-      << where << ": a move listed twice in " << texts(evasions);
-  EXPECT_EQ(texts(evasions), texts(legal_moves_by_brute_force(board))) << where;
+      << where << ": a move listed twice in " << texts(board, evasions);
+  EXPECT_EQ(texts(board, evasions), texts(board, legal_moves_by_brute_force(board))) << where;
 }
 
 // A small deterministic generator for random playouts.
@@ -101,13 +102,25 @@ void random_playouts(game_t *game, int games, int plies, uint64_t seed, Visit vi
 
 // Movement tables --------------------------------------------------------------------------
 
+// A table every game shares, or one of the pawn tables a game's rules carry.
 struct table_case_t {
   const char *label;
   int white_pawn, black_pawn;
   const bitboard_t *table;
   const char *square;
   const char *expected;
+  const bitboard_t *(*of_rules)(const rules_t &r) = nullptr;
 };
+
+const bitboard_t *pawn_step_of(const rules_t &r) { return r.pawn.step; }
+const bitboard_t *pawn_step2_of(const rules_t &r) { return r.pawn.step2; }
+const bitboard_t *pawn_attack_of(const rules_t &r) { return r.pawn.attack; }
+const bitboard_t *hoplite_step_of(const rules_t &r) { return r.hoplite.step; }
+const bitboard_t *hoplite_step2_of(const rules_t &r) { return r.hoplite.step2; }
+const bitboard_t *hoplite_attack_of(const rules_t &r) { return r.hoplite.attack; }
+const bitboard_t *hoplite_attacker_of(const rules_t &r) { return r.hoplite.attacker; }
+const bitboard_t *white_passed_pawn_mask_of(const rules_t &r) { return r.passed_pawn_mask[WHITE]; }
+const bitboard_t *black_passed_pawn_mask_of(const rules_t &r) { return r.passed_pawn_mask[BLACK]; }
 
 void PrintTo(const table_case_t &c, std::ostream *os) { *os << c.label << " of " << c.square; }
 
@@ -116,8 +129,10 @@ class MovementTable : public ::testing::TestWithParam<table_case_t> {};
 TEST_P(MovementTable, EntryHoldsExpectedSquares) {
   const table_case_t &c = GetParam();
   ensure_engine_initialised();
-  initialise_movement_tables(c.white_pawn, c.black_pawn);
-  EXPECT_EQ(names(c.table[sq(c.square)]), names(squares(c.expected))) << c.label << " of " << c.square;
+  static rules_t rules;
+  build_pawn_tables(rules, c.white_pawn, c.black_pawn);
+  const bitboard_t *table = c.of_rules ? c.of_rules(rules) : c.table;
+  EXPECT_EQ(names(table[sq(c.square)]), names(squares(c.expected))) << c.label << " of " << c.square;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -137,52 +152,54 @@ INSTANTIATE_TEST_SUITE_P(
                       table_case_t{"knight_attack", 0, 0, knight_attack, "a1", "b3 c2"},
                       table_case_t{"super", 0, 0, super, "a1", "a2-a8 b1-h1 b2 c3 d4 e5 f6 g7 h8 b3 c2"},
                       // Orthodox pawns.
-                      table_case_t{"pawn_step2", 0, 0, pawn_step2, "b2", "b4"},
-                      table_case_t{"pawn_step2", 0, 0, pawn_step2, "b3", ""},
-                      table_case_t{"pawn_attack", 0, 0, pawn_attack, "a2", "b3"},
-                      table_case_t{"hoplite_step2", 0, 0, hoplite_step2, "b7", "b5"},
-                      table_case_t{"hoplite_attack", 0, 0, hoplite_attack, "d5", "c4 e4"},
+                      table_case_t{"pawn_step2", 0, 0, nullptr, "b2", "b4", pawn_step2_of},
+                      table_case_t{"pawn_step2", 0, 0, nullptr, "b3", "", pawn_step2_of},
+                      table_case_t{"pawn_attack", 0, 0, nullptr, "a2", "b3", pawn_attack_of},
+                      table_case_t{"hoplite_step2", 0, 0, nullptr, "b7", "b5", hoplite_step2_of},
+                      table_case_t{"hoplite_attack", 0, 0, nullptr, "d5", "c4 e4", hoplite_attack_of},
                       // Berolina pawns: diagonal steps, straight captures.
-                      table_case_t{"pawn_step", 1, 1, pawn_step, "d2", "c3 e3"},
-                      table_case_t{"pawn_step2", 1, 1, pawn_step2, "d2", "b4 f4"},
-                      table_case_t{"pawn_step2", 1, 1, pawn_step2, "a2", "c4"},
-                      table_case_t{"pawn_attack", 1, 1, pawn_attack, "d2", "d3"},
-                      table_case_t{"hoplite_step", 1, 1, hoplite_step, "e7", "d6 f6"},
-                      table_case_t{"hoplite_step2", 1, 1, hoplite_step2, "e7", "c5 g5"},
-                      table_case_t{"hoplite_attack", 1, 1, hoplite_attack, "e7", "e6"},
+                      table_case_t{"pawn_step", 1, 1, nullptr, "d2", "c3 e3", pawn_step_of},
+                      table_case_t{"pawn_step2", 1, 1, nullptr, "d2", "b4 f4", pawn_step2_of},
+                      table_case_t{"pawn_step2", 1, 1, nullptr, "a2", "c4", pawn_step2_of},
+                      table_case_t{"pawn_attack", 1, 1, nullptr, "d2", "d3", pawn_attack_of},
+                      table_case_t{"hoplite_step", 1, 1, nullptr, "e7", "d6 f6", hoplite_step_of},
+                      table_case_t{"hoplite_step2", 1, 1, nullptr, "e7", "c5 g5", hoplite_step2_of},
+                      table_case_t{"hoplite_attack", 1, 1, nullptr, "e7", "e6", hoplite_attack_of},
                       // Spartan: orthodox White, hoplites whose start jump is an ordinary step.
-                      table_case_t{"hoplite_step", 0, 2, hoplite_step, "d7", "b5 c6 e6 f5"},
-                      table_case_t{"hoplite_step", 0, 2, hoplite_step, "d6", "c5 e5"},
-                      table_case_t{"hoplite_step2", 0, 2, hoplite_step2, "d7", "b5 f5"},
-                      table_case_t{"hoplite_attack", 0, 2, hoplite_attack, "d7", "d6"},
-                      table_case_t{"hoplite_attacker", 0, 2, hoplite_attacker, "d4", "d5"},
-                      table_case_t{"pawn_step2", 0, 2, pawn_step2, "b2", "b4"},
+                      table_case_t{"hoplite_step", 0, 2, nullptr, "d7", "b5 c6 e6 f5", hoplite_step_of},
+                      table_case_t{"hoplite_step", 0, 2, nullptr, "d6", "c5 e5", hoplite_step_of},
+                      table_case_t{"hoplite_step2", 0, 2, nullptr, "d7", "b5 f5", hoplite_step2_of},
+                      table_case_t{"hoplite_attack", 0, 2, nullptr, "d7", "d6", hoplite_attack_of},
+                      table_case_t{"hoplite_attacker", 0, 2, nullptr, "d4", "d5", hoplite_attacker_of},
+                      table_case_t{"pawn_step2", 0, 2, nullptr, "b2", "b4", pawn_step2_of},
                       // Passed-pawn masks.
-                      table_case_t{"white_passed_pawn_mask", 0, 0, white_passed_pawn_mask, "d4", "c5-e8"},
-                      table_case_t{"white_passed_pawn_mask", 0, 0, white_passed_pawn_mask, "h7", "g8 h8"},
-                      table_case_t{"white_passed_pawn_mask", 0, 0, white_passed_pawn_mask, "d8", ""},
-                      table_case_t{"black_passed_pawn_mask", 0, 0, black_passed_pawn_mask, "d5", "c1-e4"},
-                      table_case_t{"white_passed_pawn_mask", 0, 2, white_passed_pawn_mask, "d4",
-                                   "d5 c6-e6 b7-f7 a8-g8"}),
+                      table_case_t{"white_passed_pawn_mask", 0, 0, nullptr, "d4", "c5-e8", white_passed_pawn_mask_of},
+                      table_case_t{"white_passed_pawn_mask", 0, 0, nullptr, "h7", "g8 h8", white_passed_pawn_mask_of},
+                      table_case_t{"white_passed_pawn_mask", 0, 0, nullptr, "d8", "", white_passed_pawn_mask_of},
+                      table_case_t{"black_passed_pawn_mask", 0, 0, nullptr, "d5", "c1-e4", black_passed_pawn_mask_of},
+                      table_case_t{"white_passed_pawn_mask", 0, 2, nullptr, "d4", "d5 c6-e6 b7-f7 a8-g8",
+                                   white_passed_pawn_mask_of}),
     [](const auto &info) {
       return std::string(info.param.label) + "_" + info.param.square + "_kinds" +
              std::to_string(info.param.white_pawn) + std::to_string(info.param.black_pawn);
     });
 
-TEST(MovementTables, HopliteJumpsAreRemovedWhenOrthodoxPawnsReturn) {
+// Only hoplites jump from their first rank; Berolina pawns, with the same steps, do not.
+TEST(MovementTables, HopliteJumpsBelongToHoplitesAlone) {
   ensure_engine_initialised();
-  initialise_movement_tables(ORTHODOX_PAWN, HOPLITE_PAWN);
-  EXPECT_EQ(names(bhoplite_step[sq("d7")]), names(squares("b5 c6 e6 f5")));
-  initialise_movement_tables(ORTHODOX_PAWN, ORTHODOX_PAWN);
-  for (int s = sq("a7"); s <= sq("h7"); s++)
+  const rules_t &spartan = rules_of(SPARTAN_GAME), &berolina = rules_of(BEROLINA_GAME);
+  EXPECT_EQ(names(spartan.hoplite.step[sq("d7")]), names(squares("b5 c6 e6 f5")));
+  for (int s = sq("a7"); s <= sq("h7"); s++) {
+    EXPECT_EQ(names(berolina.hoplite.step[s]), names(ferz_attack[s] & board_rank[5])) << square_names[s];
     EXPECT_EQ(names(bhoplite_step[s]), names(ferz_attack[s] & board_rank[5])) << square_names[s];
-  EXPECT_EQ(white_pawn_type, ORTHODOX_PAWN);
-  EXPECT_EQ(black_pawn_type, ORTHODOX_PAWN);
+  }
+  EXPECT_EQ(spartan.pawn_kind[BLACK], HOPLITE_PAWN);
+  EXPECT_EQ(rules_of(STANDARD_GAME).pawn_kind[BLACK], ORTHODOX_PAWN);
 }
 
 TEST(MovementTables, ConnectingRaysJoinSquaresOnALine) {
   ensure_engine_initialised();
-  initialise_movement_tables(ORTHODOX_PAWN, ORTHODOX_PAWN);
+  initialise_movement_tables();
   EXPECT_EQ(names(connecting_ray[sq("d4")][sq("f6")]), "d4 e5 f6");
   EXPECT_EQ(names(connecting_ray[sq("a1")][sq("a8")]), names(board_file[0]));
   EXPECT_EQ(names(connecting_ray[sq("h2")][sq("b8")]), "h2 g3 f4 e5 d6 c7 b8");
@@ -195,7 +212,7 @@ TEST(MovementTables, ConnectingRaysJoinSquaresOnALine) {
 
 TEST(MovementTables, RankSliderPatternsRepeatOnEveryRank) {
   ensure_engine_initialised();
-  initialise_movement_tables(ORTHODOX_PAWN, ORTHODOX_PAWN);
+  initialise_movement_tables();
   EXPECT_EQ(mslider[0][0], 0xfeULL * 0x0101010101010101ULL);
   EXPECT_EQ(mslider[3][0x3f], 0x14ULL * 0x0101010101010101ULL);
   EXPECT_EQ(mslider[7][0], 0x7fULL * 0x0101010101010101ULL);
@@ -205,7 +222,7 @@ TEST(MovementTables, RankSliderPatternsRepeatOnEveryRank) {
 
 TEST(SlidingAttacks, StopAtTheFirstOccupiedSquare) {
   ensure_engine_initialised();
-  initialise_movement_tables(ORTHODOX_PAWN, ORTHODOX_PAWN);
+  initialise_movement_tables();
   EXPECT_EQ(names(get_rook_attacks(sq("a1"), 0)), names(squares("a2-a8 b1-h1")));
   EXPECT_EQ(names(get_rook_attacks(sq("a1"), squares("a4 c1"))), names(squares("a2-a4 b1 c1")));
   EXPECT_EQ(names(get_rook_attacks(sq("e5"), squares("e2 e7 b5 g5"))), names(squares("e2-e4 e6 e7 b5-d5 f5 g5")));
@@ -302,14 +319,14 @@ TEST(AttackQueries, EnPassantThatOpensADiagonalLeavesTheKingInCheck) {
 TEST(MoveOrder, OrthodoxStartKnightsThenPawns) {
   game_t *game = make_game(variant::standard);
   movelist_t list = generated(game);
-  EXPECT_EQ(move_texts(list),
+  EXPECT_EQ(move_texts(game, list),
             "b1a3 b1c3 g1f3 g1h3 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 g2g3 g2g4 h2h3 h2h4");
   for (int n = 0; n < list.num_moves; n++) {
     const move_t m = list.move[n];
     const bool pawn = get_move_piece(m) == PAWN;
     const bool two = get_rank(get_move_to(m)) == 3;
-    EXPECT_EQ((m & MOVE_IRREVERSIBLE) != 0, pawn) << move_coordinates(m, nullptr);
-    EXPECT_EQ(is_double_pawn_move(m), pawn && two) << move_coordinates(m, nullptr);
+    EXPECT_EQ((m & MOVE_IRREVERSIBLE) != 0, pawn) << move_coordinates(*game->board.rules, m, nullptr);
+    EXPECT_EQ(is_double_pawn_move(m), pawn && two) << move_coordinates(*game->board.rules, m, nullptr);
   }
   end_game(game);
 }
@@ -317,7 +334,7 @@ TEST(MoveOrder, OrthodoxStartKnightsThenPawns) {
 TEST(MoveOrder, SpartanStartBlackWarlordFirstHoplitesLast) {
   game_t *game = make_game(variant::spartan, "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR b KQ - 0 1");
   movelist_t list = generated(game);
-  EXPECT_EQ(move_texts(list),
+  EXPECT_EQ(move_texts(game, list),
             "g8f6 g8h6 a8c6 h8f6 d8d6 e8e6 "
             "a7c5 a7b6 b7d5 b7a6 b7c6 c7a5 c7e5 c7b6 c7d6 d7b5 d7f5 d7c6 d7e6 e7c5 e7g5 e7d6 e7f6 "
             "f7d5 f7h5 f7e6 f7g6 g7e5 g7f6 g7h6 h7f5 h7g6");
@@ -328,7 +345,7 @@ TEST(MoveOrder, SpartanStartBlackWarlordFirstHoplitesLast) {
 TEST(MoveOrder, PromotionsPushesFirstLowestTypeFirst) {
   game_t *game = make_game(variant::standard, "4k2r/6P1/8/8/8/8/8/4K3 w - - 0 1");
   movelist_t list = generated(game);
-  EXPECT_EQ(texts_from(list, sq("g7")), "g7g8n g7g8b g7g8r g7g8q g7h8n g7h8b g7h8r g7h8q");
+  EXPECT_EQ(texts_from(game, list, sq("g7")), "g7g8n g7g8b g7g8r g7g8q g7h8n g7h8b g7h8r g7h8q");
   for (int n = 0; n < list.num_moves; n++)
     EXPECT_TRUE(get_move_from(list.move[n]) != sq("g7") || (list.move[n] & MOVE_IRREVERSIBLE));
   for (const char *to : {"g8", "h8"}) {
@@ -343,10 +360,10 @@ TEST(MoveOrder, PromotionsPushesFirstLowestTypeFirst) {
 
 TEST(MoveOrder, SpartanKingPromotionOnlyWithOneKingLeft) {
   game_t *two = make_game(variant::spartan, "2k2k2/8/8/8/8/8/3h4/7K b - - 0 1");
-  EXPECT_EQ(texts_from(generated(two), sq("d2")), "d2c1l d2c1c d2c1g d2c1w d2e1l d2e1c d2e1g d2e1w");
+  EXPECT_EQ(texts_from(two, generated(two), sq("d2")), "d2c1l d2c1c d2c1g d2c1w d2e1l d2e1c d2e1g d2e1w");
   end_game(two);
   game_t *one = make_game(variant::spartan, "2k5/8/8/8/8/8/3h4/7K b - - 0 1");
-  EXPECT_EQ(texts_from(generated(one), sq("d2")), "d2c1l d2c1c d2c1g d2c1w d2c1k d2e1l d2e1c d2e1g d2e1w d2e1k");
+  EXPECT_EQ(texts_from(one, generated(one), sq("d2")), "d2c1l d2c1c d2c1g d2c1w d2c1k d2e1l d2e1c d2e1g d2e1w d2e1k");
   end_game(one);
 }
 
@@ -365,7 +382,7 @@ TEST_P(Castling, RefusedThroughAttackedOrOccupiedSquares) {
   std::string found;
   for (int n = 0; n < list.num_moves; n++)
     if (is_castle_move(list.move[n]))
-      found += std::string(found.empty() ? "" : " ") + move_coordinates(list.move[n], nullptr);
+      found += std::string(found.empty() ? "" : " ") + move_coordinates(*game->board.rules, list.move[n], nullptr);
   EXPECT_EQ(found, GetParam().castlings);
   end_game(game);
 }
@@ -398,7 +415,7 @@ TEST_P(BerolinaPawn, DoubleStepNeedsTheSquarePassedOverEmpty) {
   const berolina_case_t &c = GetParam();
   game_t *game = make_game(variant::berolina, c.fen);
   movelist_t list = generated(game);
-  EXPECT_EQ(texts_from(list, sq(c.from)), c.moves);
+  EXPECT_EQ(texts_from(game, list, sq(c.from)), c.moves);
   bitboard_t doubles = 0;
   for (int n = 0; n < list.num_moves; n++)
     if (is_double_pawn_move(list.move[n])) doubles |= square_bitboards[get_move_to(list.move[n])];
@@ -421,7 +438,7 @@ TEST(Evasions, EnPassantCaptureOfTheCheckingPawn) {
   game_t *game = make_game(variant::standard, "4k3/8/8/3pP3/4K3/8/8/8 w - d6 0 1");
   ASSERT_TRUE(game->board.in_check);
   movelist_t list = generated(game);
-  EXPECT_NE(move_texts(list).find("e5d6"), std::string::npos) << move_texts(list);
+  EXPECT_NE(move_texts(game, list).find("e5d6"), std::string::npos) << move_texts(game, list);
   expect_evasions_complete(game->board, "en passant of the checker");
   end_game(game);
 
@@ -429,7 +446,7 @@ TEST(Evasions, EnPassantCaptureOfTheCheckingPawn) {
   game = make_game(variant::standard, "4k3/5b2/8/3pP3/2K5/8/8/8 w - d6 0 1");
   ASSERT_TRUE(game->board.in_check);
   list = generated(game);
-  EXPECT_EQ(move_texts(list).find("e5d6"), std::string::npos) << move_texts(list);
+  EXPECT_EQ(move_texts(game, list).find("e5d6"), std::string::npos) << move_texts(game, list);
   expect_evasions_complete(game->board, "en passant opening a diagonal");
   end_game(game);
 }
@@ -439,14 +456,14 @@ TEST(Evasions, LoneSpartanKingIsRescuedByAHoplitePromotingToAKing) {
   game_t *game = make_game(variant::spartan, "8/8/8/7k/8/7R/1h6/6K1 b - - 0 1");
   ASSERT_TRUE(game->board.in_check);
   movelist_t list = generated(game);
-  EXPECT_EQ(texts_from(list, sq("b2")), "b2a1k b2c1k");
+  EXPECT_EQ(texts_from(game, list, sq("b2")), "b2a1k b2c1k");
   end_game(game);
 
   // With a1 covered by the bishop, the other target square is still tried.
   game = make_game(variant::spartan, "8/8/8/7k/3B4/7R/1h6/6K1 b - - 0 1");
   ASSERT_TRUE(game->board.in_check);
   list = generated(game);
-  EXPECT_EQ(texts_from(list, sq("b2")), "b2c1k");
+  EXPECT_EQ(texts_from(game, list, sq("b2")), "b2c1k");
   expect_evasions_complete(game->board, "king promotion");
   end_game(game);
 }
@@ -510,12 +527,12 @@ TEST(QuiescenceMoves, CapturesAndStrongPromotionsOnly) {
   game_t *game = make_game(variant::standard, "1n2k3/P7/8/3pP3/8/8/8/4K3 w - d6 0 1");
   movelist_t list;
   generate_quiescence_moves(list, game->board, WHITE);
-  EXPECT_EQ(move_texts(list), "a7b8n a7b8q a7a8n a7a8q");
+  EXPECT_EQ(move_texts(game, list), "a7b8n a7b8q a7a8n a7a8q");
   end_game(game);
 
   game = make_game(variant::spartan, "2k2k2/8/8/8/8/8/3h4/3N3K b - - 0 1");
   generate_quiescence_moves(list, game->board, BLACK);
-  EXPECT_EQ(move_texts(list), "d2d1g d2d1w d2c1g d2c1w d2e1g d2e1w");
+  EXPECT_EQ(move_texts(game, list), "d2d1g d2d1w d2c1g d2c1w d2e1g d2e1w");
   end_game(game);
 }
 
@@ -523,7 +540,7 @@ TEST(QuiescenceMoves, CapturesAndStrongPromotionsOnly) {
 
 TEST(Gating, VersionsFollowThePlainMovesInListOrder) {
   game_t *game = make_game(variant::seirawan, "4k3/8/8/8/8/8/PPPPPPPP/R3K1N1 [HE] w Q - 0 1");
-  EXPECT_EQ(move_texts(generated(game)),
+  EXPECT_EQ(move_texts(game, generated(game)),
             "a1b1 a1c1 a1d1 g1f3 g1h3 e1d1 e1f1 a2a3 a2a4 b2b3 b2b4 c2c3 c2c4 d2d3 d2d4 e2e3 e2e4 f2f3 f2f4 "
             "g2g3 g2g4 h2h3 h2h4 e1c1 "
             "a1b1h a1b1e a1c1h a1c1e a1d1h a1d1e g1f3h g1f3e g1h3h g1h3e e1d1h e1d1e e1f1h e1f1e "
@@ -534,7 +551,7 @@ TEST(Gating, VersionsFollowThePlainMovesInListOrder) {
 TEST(Gating, BlackGatesOnRankEightWithWhatItHolds) {
   game_t *game = make_game(variant::seirawan, "4k1n1/pppppppp/8/8/8/8/8/4K3 [HEe] b - - 0 1");
   movelist_t list = generated(game);
-  EXPECT_EQ(texts_from(list, sq("g8")), "g8f6 g8h6 g8f6e g8h6e");
+  EXPECT_EQ(texts_from(game, list, sq("g8")), "g8f6 g8h6 g8f6e g8h6e");
   end_game(game);
 }
 
@@ -545,7 +562,7 @@ TEST(Gating, AMovedPieceNeverOpensAGate) {
     movelist_t list = generated(game);
     bool played = false;
     for (int n = 0; n < list.num_moves && !played; n++) {
-      if (std::string(move_coordinates(list.move[n], nullptr)) != text) continue;
+      if (std::string(move_coordinates(*game->board.rules, list.move[n], nullptr)) != text) continue;
       playmove(game, list.move[n]);
       played = true;
     }
@@ -554,7 +571,7 @@ TEST(Gating, AMovedPieceNeverOpensAGate) {
   movelist_t list = generated(game);
   for (int n = 0; n < list.num_moves; n++)
     EXPECT_FALSE(is_gate_move(list.move[n]) && get_move_from(list.move[n]) == sq("a1"))
-        << move_coordinates(list.move[n], nullptr);
+        << move_coordinates(*game->board.rules, list.move[n], nullptr);
   end_game(game);
 }
 
@@ -563,7 +580,7 @@ TEST(Gating, AMovedPieceNeverOpensAGate) {
 TEST(Gating, PinnedBackRankRookKeepsEveryMoveAndGatesLegallyOnlyAlongTheRank) {
   game_t *game = make_game(variant::seirawan, "4k3/8/8/8/8/8/8/r1R1K3 [HEhe] w - - 0 1");
   movelist_t list = generated(game);
-  EXPECT_EQ(texts_from(list, sq("c1")),
+  EXPECT_EQ(texts_from(game, list, sq("c1")),
             "c1b1 c1d1 c1c2 c1c3 c1c4 c1c5 c1c6 c1c7 c1c8 c1a1 "
             "c1b1h c1b1e c1d1h c1d1e c1c2h c1c2e c1c3h c1c3e c1c4h c1c4e c1c5h c1c5e c1c6h c1c6e "
             "c1c7h c1c7e c1c8h c1c8e c1a1h c1a1e");
@@ -571,7 +588,8 @@ TEST(Gating, PinnedBackRankRookKeepsEveryMoveAndGatesLegallyOnlyAlongTheRank) {
   for (int n = 0; n < list.num_moves; n++) {
     if (get_move_from(list.move[n]) != sq("c1")) continue;
     playmove(game, list.move[n]);
-    if (move_is_legal_after(game, list.move[n])) legal += std::string(move_coordinates(list.move[n], nullptr)) + " ";
+    if (move_is_legal_after(game, list.move[n]))
+      legal += std::string(move_coordinates(*game->board.rules, list.move[n], nullptr)) + " ";
     takeback(game);
   }
   EXPECT_EQ(legal, "c1b1 c1d1 c1a1 c1b1h c1b1e c1d1h c1d1e c1a1h c1a1e ");
@@ -598,14 +616,14 @@ TEST(Gating, AGatedMoveIsLegalExactlyWhenItsPlainMoveIs) {
       bool listed = false;
       for (int m = 0; m < list.num_moves; m++)
         listed |= (list.move[m] & ~MOVE_IRREVERSIBLE) == (plain & ~MOVE_IRREVERSIBLE);
-      ASSERT_TRUE(listed) << move_coordinates(move, nullptr);
+      ASSERT_TRUE(listed) << move_coordinates(*game->board.rules, move, nullptr);
       playmove(g, move);
       const bool gated_legal = move_is_legal_after(g, move);
       takeback(g);
       playmove(g, plain);
       const bool plain_legal = move_is_legal_after(g, plain);
       takeback(g);
-      ASSERT_EQ(gated_legal, plain_legal) << move_coordinates(move, nullptr);
+      ASSERT_EQ(gated_legal, plain_legal) << move_coordinates(*game->board.rules, move, nullptr);
     }
   });
   EXPECT_GT(gated, 0);

@@ -163,7 +163,7 @@ TEST(Search, FindsAMateInTwoAndStops) {
   game_t *game = search_game(variant::standard, "7k/8/5K2/8/8/8/8/1R6 w - - 0 1");
   ASSERT_TRUE(computer_play(game, 20));
   // Kf7 or Kg6 leave Black a single king move, and the rook mates.
-  const std::string played = move_coordinates(game->move_list[0], nullptr);
+  const std::string played = move_coordinates(*game->board.rules, game->move_list[0], nullptr);
   EXPECT_TRUE(played == "f6f7" || played == "f6g6") << played;
   EXPECT_NE(captured.find(" 100002 "), std::string::npos) << captured;  // mate in 2 moves
   // The mate stop: the iterations end once the mate's distance is searched.
@@ -176,7 +176,7 @@ TEST(Search, ASingleLegalMoveIsPlayedWithoutIterating) {
   ASSERT_TRUE(computer_play(game, 20));
   EXPECT_EQ(captured.rfind("  1 ", 0), 0u) << captured;
   EXPECT_EQ(thinking_plies().size(), 1u) << captured;
-  EXPECT_EQ(std::string(move_coordinates(game->move_list[0], nullptr)), "h3g1");
+  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, game->move_list[0], nullptr)), "h3g1");
   EXPECT_EQ(game->ponder_move, 0u);
   end_game(game);
 }
@@ -185,7 +185,7 @@ TEST(Search, DepthOneOnlyTakesTheQuickScores) {
   game_t *game = search_game(variant::standard, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   ASSERT_TRUE(computer_play(game, 1));
   EXPECT_TRUE(captured.empty()) << captured;
-  EXPECT_EQ(std::string(move_coordinates(game->move_list[0], nullptr)), "e4d5");
+  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, game->move_list[0], nullptr)), "e4d5");
   end_game(game);
 }
 
@@ -306,14 +306,17 @@ TEST(ThinkingOutput, MoveNumbersFollowTheSideToMove) {
 
 TEST(ShortMoveText, Forms) {
   game_t *game = make_game(variant::seirawan);
-  EXPECT_STREQ(short_move_string(0), "(null)");
-  EXPECT_STREQ(short_move_string(encode_normal_move(KNIGHT, WHITE, 6, 21)), "Nf3");
-  EXPECT_STREQ(short_move_string(encode_normal_move(PAWN, WHITE, 12, 28)), " e4");
-  EXPECT_STREQ(short_move_string(encode_capture_promotion_move(PAWN, WHITE, 52, ROOK, 59, QUEEN)), "exd8Q");
-  EXPECT_STREQ(short_move_string(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5)), "O-O");
-  EXPECT_STREQ(short_move_string(add_gate_drop(encode_normal_move(KNIGHT, WHITE, 6, 21), WARLORD, WHITE, 6)),
-               "Nf3/Hg1");
-  EXPECT_STREQ(short_move_string(add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), MARSHAL, WHITE, 7)),
+  EXPECT_STREQ(short_move_string(*game->board.rules, 0), "(null)");
+  EXPECT_STREQ(short_move_string(*game->board.rules, encode_normal_move(KNIGHT, WHITE, 6, 21)), "Nf3");
+  EXPECT_STREQ(short_move_string(*game->board.rules, encode_normal_move(PAWN, WHITE, 12, 28)), " e4");
+  EXPECT_STREQ(short_move_string(*game->board.rules, encode_capture_promotion_move(PAWN, WHITE, 52, ROOK, 59, QUEEN)),
+               "exd8Q");
+  EXPECT_STREQ(short_move_string(*game->board.rules, encode_castle_move(WHITE, 4, ROOK, 7, 6, 5)), "O-O");
+  EXPECT_STREQ(
+      short_move_string(*game->board.rules, add_gate_drop(encode_normal_move(KNIGHT, WHITE, 6, 21), WARLORD, WHITE, 6)),
+      "Nf3/Hg1");
+  EXPECT_STREQ(short_move_string(*game->board.rules,
+                                 add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), MARSHAL, WHITE, 7)),
                "O-O/Eh1");
   end_game(game);
 }
@@ -334,10 +337,11 @@ TEST(Announcement, Forms) {
       {add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), WARLORD, WHITE, 7), "h1e1h"},
       {add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 0, 2, 3), MARSHAL, WHITE, 0), "a1e1e"},
   };
-  for (const auto &c : cases) EXPECT_STREQ(move_announcement(c.move, text), c.expected);
+  for (const auto &c : cases) EXPECT_STREQ(move_announcement(*game->board.rules, c.move, text), c.expected);
   end_game(game);
   game = make_game(variant::spartan);
-  EXPECT_STREQ(move_announcement(encode_promotion_move(HOPLITE, BLACK, 11, 2, SKING), text), "d2c1k");
+  EXPECT_STREQ(move_announcement(*game->board.rules, encode_promotion_move(HOPLITE, BLACK, 11, 2, SKING), text),
+               "d2c1k");
   end_game(game);
 }
 

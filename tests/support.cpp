@@ -65,11 +65,11 @@ std::string names(bitboard_t set) {
   return text;
 }
 
-std::string move_texts(const movelist_t &list) {
+std::string move_texts(const game_t *game, const movelist_t &list) {
   std::string text;
   for (int n = 0; n < list.num_moves; n++) {
     if (n) text += ' ';
-    text += move_coordinates(list.move[n], nullptr);
+    text += move_coordinates(*game->board.rules, list.move[n], nullptr);
   }
   return text;
 }

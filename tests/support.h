@@ -23,8 +23,8 @@ inline int sq_of(const std::string &name) { return sq(name.c_str()); }
 bitboard_t squares(const std::string &text);
 std::string names(bitboard_t set);
 
-// The coordinate texts (e2e4, g1f3h, ...) of the generated moves, in list order.
-std::string move_texts(const movelist_t &list);
+// The coordinate texts (e2e4, g1f3h, ...) of the game's generated moves, in list order.
+std::string move_texts(const game_t *game, const movelist_t &list);
 
 struct process_result_t {
   std::string out;

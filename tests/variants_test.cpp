@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "movegen.h"
+#include "rules.h"
 #include "support.h"
 
 namespace {
@@ -39,17 +40,18 @@ TEST_P(VariantConstructor, InstallsTheArmiesAndStartsFromTheStartPosition) {
   ASSERT_NE(game, nullptr);
   EXPECT_STREQ(game->name, c.name);
   EXPECT_STREQ(game->start_fen, c.start_fen);
-  EXPECT_EQ(white_pawn_type, c.white_pawn);
-  EXPECT_EQ(black_pawn_type, c.black_pawn);
-  EXPECT_STREQ(white_piece_string, c.white_pieces);
-  EXPECT_STREQ(black_piece_string, c.black_pieces);
-  EXPECT_STREQ(piece_symbol_string, c.symbols);
-  EXPECT_STREQ(piece_name[WARLORD], c.name10);
-  EXPECT_STREQ(piece_name[MARSHAL], c.name12);
-  EXPECT_STREQ(piece_name[SKING], "King");
-  EXPECT_STREQ(piece_name[HOPLITE], "Hoplite");
-  EXPECT_EQ(promotion_options[WHITE], c.white_promotions);
-  EXPECT_EQ(promotion_options[BLACK], c.black_promotions);
+  const rules_t &rules = *game->board.rules;
+  EXPECT_EQ(rules.pawn_kind[WHITE], c.white_pawn);
+  EXPECT_EQ(rules.pawn_kind[BLACK], c.black_pawn);
+  EXPECT_STREQ(rules.piece_letters[WHITE], c.white_pieces);
+  EXPECT_STREQ(rules.piece_letters[BLACK], c.black_pieces);
+  EXPECT_STREQ(rules.symbols, c.symbols);
+  EXPECT_STREQ(rules.piece_name[WARLORD], c.name10);
+  EXPECT_STREQ(rules.piece_name[MARSHAL], c.name12);
+  EXPECT_STREQ(rules.piece_name[SKING], "King");
+  EXPECT_STREQ(rules.piece_name[HOPLITE], "Hoplite");
+  EXPECT_EQ(rules.promotions[WHITE], c.white_promotions);
+  EXPECT_EQ(rules.promotions[BLACK], c.black_promotions);
 
   set_transposition_table_size(game, 1024);
   start_new_game(game);
@@ -81,19 +83,27 @@ INSTANTIATE_TEST_SUITE_P(
                                      "      hlcgwk ", " NBRQK LCGWKM", "Warlord", "R+N", 0x1e, 0xf80, 0, 0}),
     [](const auto &info) { return std::string(info.param.label); });
 
-TEST(VariantTables, EachConstructorReplacesThePreviousGamesLetters) {
-  game_t *game = make_game(variant::seirawan);
-  EXPECT_EQ(piece_symbol_string[WARLORD], 'H');
-  end_game(game);
-  game = make_game(variant::spartan);
-  EXPECT_EQ(piece_symbol_string[WARLORD], 'W');
-  EXPECT_STREQ(piece_name[WARLORD], "Warlord");
-  EXPECT_STREQ(piece_name[MARSHAL], "R+N");
+// Games of different rules live side by side: making one changes nothing in another.
+TEST(VariantTables, EachGameKeepsItsOwnLettersAndPawns) {
+  game_t *seirawan = make_game(variant::seirawan);
+  game_t *spartan = make_game(variant::spartan);
+  game_t *berolina = make_game(variant::berolina);
+  EXPECT_EQ(seirawan->board.rules->symbols[WARLORD], 'H');
+  EXPECT_EQ(spartan->board.rules->symbols[WARLORD], 'W');
+  EXPECT_STREQ(spartan->board.rules->piece_name[WARLORD], "Warlord");
+  EXPECT_STREQ(seirawan->board.rules->piece_name[MARSHAL], "Elephant");
+  // Moves of the earlier games are still their own: hawk gatings, hoplite steps.
+  movelist_t list;
+  generate_moves(list, seirawan->board, WHITE);
+  EXPECT_NE(move_texts(seirawan, list).find("g1f3h"), std::string::npos);
+  playmove(spartan, list.move[0]);  // White's first move, the same in both armies
+  generate_moves(list, spartan->board, BLACK);
+  EXPECT_NE(move_texts(spartan, list).find("a7b6"), std::string::npos);
+  EXPECT_EQ(perft(berolina, 2), 900u);  // diagonal pawn steps: 30 moves a side
   // A Spartan hoplite's letter means nothing in orthodox chess, nor a hawk's.
-  end_game(game);
-  game = make_game(variant::standard, "4k3/8/8/8/8/8/8/4K2hH w - - 0 1");
+  game_t *game = make_game(variant::standard, "4k3/8/8/8/8/8/8/4K2hH w - - 0 1");
   EXPECT_EQ(game->board.occ, square_bitboards[4] | square_bitboards[60]);
-  end_game(game);
+  for (game_t *g : {seirawan, spartan, berolina, game}) end_game(g);
 }
 
 TEST(VariantTables, SpartanBlackArmyAndItsCastlingRights) {
@@ -158,13 +168,13 @@ TEST(VariantByName, AnUnknownNameIsRefusedAndTheGameGoesOn) {
               "Error (unsupported variant): " + std::string(text).substr(std::min<size_t>(8, strlen(text))) + "\n");
     EXPECT_STREQ(state.game->name, "Spartan chess") << text;
     EXPECT_EQ(state.game->moves_played, 1u) << text;
-    EXPECT_EQ(black_pawn_type, HOPLITE_PAWN) << text;
+    EXPECT_EQ(state.game->board.rules->pawn_kind[BLACK], HOPLITE_PAWN) << text;
   }
   line = "variant berolina";
   ASSERT_TRUE(dispatch_line(state, line.data()));
   EXPECT_STREQ(state.game->name, "Berolina chess");
-  EXPECT_EQ(white_pawn_type, BEROLINA_PAWN);
-  EXPECT_EQ(black_pawn_type, BEROLINA_PAWN);
+  EXPECT_EQ(state.game->board.rules->pawn_kind[WHITE], BEROLINA_PAWN);
+  EXPECT_EQ(state.game->board.rules->pawn_kind[BLACK], BEROLINA_PAWN);
   end_game(state.game);
 }
 

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "hashtable.h"
+#include "rules.h"
 #include "square.h"
 
 namespace {
@@ -33,7 +34,11 @@ uint8_t rank_byte(bitboard_t bb, int rank) { return uint8_t(bb >> (8 * rank)); }
 
 }  // namespace
 
-void clear_board(board_t &board) { memset(&board, 0, sizeof board); }
+void clear_board(board_t &board) {
+  const rules_t *rules = board.rules;
+  memset(&board, 0, sizeof board);
+  board.rules = rules;
+}
 
 void place_piece(board_t &board, sides side, int type, int square) {
   const bitboard_t bb = square_bitboards[square];
@@ -149,7 +154,7 @@ void print_bitboards(const board_t &board) {
   for (int first = 0; first < NUM_PIECE_TYPES; first += 6) {
     const int last = first + 6 < NUM_PIECE_TYPES ? first + 6 : NUM_PIECE_TYPES;
     putchar('\n');
-    for (int type = first; type < last; type++) printf("%-10s", piece_name[type]);
+    for (int type = first; type < last; type++) printf("%-10s", board.rules->piece_name[type]);
     putchar('\n');
     for (int rank = 7; rank >= 0; rank--) {
       for (int type = first; type < last; type++) {
@@ -162,9 +167,9 @@ void print_bitboards(const board_t &board) {
   if (board.holdings[WHITE]) {
     putchar('[');
     for (int type = 0; type < NUM_PIECE_TYPES; type++)
-      if (board.holdings[WHITE] & (1 << type)) putchar(white_piece_string[type]);
+      if (board.holdings[WHITE] & (1 << type)) putchar(board.rules->piece_letters[WHITE][type]);
     for (int type = 0; type < NUM_PIECE_TYPES; type++)
-      if (board.holdings[BLACK] & (1 << type)) putchar(black_piece_string[type]);
+      if (board.holdings[BLACK] & (1 << type)) putchar(board.rules->piece_letters[BLACK][type]);
     printf("]\n");
   }
 }

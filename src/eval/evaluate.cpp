@@ -41,11 +41,11 @@ void piece_loop(const board_t &board, eval_state_t &e) {
       const int s = bitscan(bb), t = board.piece[s];
       if (e.piece_count[side][t]++ == 0) e.piece_types[side]++;
       e.num_pieces[side]++;
-      const bitboard_t attacked = atk[t](s, board.occ);
+      const bitboard_t attacked = atk[t](*board.rules, s, board.occ);
       e.a.attacks[side][t] |= attacked;
       e.mob += sign * popcount(attacked) * mobility_weight[t];
       e.mat += sign * piece_value[t];
-      e.psq += sign * piece_table[t][psq_map[side][s]];
+      e.psq += sign * board.rules->piece_table[t][psq_map[side][s]];
       e.army_attack_strength[side] += king_safety_weight[t];
     }
   }
@@ -65,7 +65,7 @@ void rooks_on_open_files(const board_t &board, eval_state_t &e) {
   e.psq += ROOK_OPEN_FILE * (rook_movers_outside(board, fill, WHITE) - rook_movers_outside(board, fill, BLACK));
 }
 
-void material_corrections(eval_state_t &e) {
+void material_corrections(const board_t &board, eval_state_t &e) {
   const auto &w = e.piece_count[WHITE], &b = e.piece_count[BLACK];
   const int pw = w[PAWN], pb = b[HOPLITE];
   if (w[BISHOP] >= 2) e.mat += BISHOP_PAIR;
@@ -75,7 +75,7 @@ void material_corrections(eval_state_t &e) {
   if (b[KNIGHT]) e.mat += 4 * (5 - pb);
   e.mat += b[CAPTAIN] * (10 * (w[ROOK] + 2 * w[QUEEN]) - 3 * pb - 16);
   e.mat += 2 * b[LIEUTENANT] * (8 - pb);
-  if (black_pawn_type == HOPLITE_PAWN) e.mat += (5 * pw - 40) * pb;
+  if (board.rules->pawn_kind[BLACK] == HOPLITE_PAWN) e.mat += (5 * pw - 40) * pb;
 }
 
 int heavy_pieces(const board_t &board, const eval_state_t &e, sides side) {
@@ -197,16 +197,16 @@ int evaluate_black_pawns(const board_t &board) {
   int total = 0;
   for (bitboard_t bb = black_pawns; bb; bb &= bb - 1) {
     const int s = bitscan(bb);
-    const bitboard_t front = black_passed_pawn_mask[s];
+    const bitboard_t front = board.rules->passed_pawn_mask[BLACK][s];
     if (!(front & white_pawns)) {
       const int advanced = 7 - get_rank(s);
       int v = advanced > 3 ? 50 * advanced - 150 : 0;
-      if (hoplite_attacker[s] & black_pawns) v += 25;
+      if (board.rules->hoplite.attacker[s] & black_pawns) v += 25;
       if (front & board.bbc[WHITE]) v >>= 2;
       if (front & board.bbc[BLACK]) v /= 2;
       total += v;
     }
-    if ((eastwest[s] | hoplite_attack[s]) & black_pawns) total += 1;
+    if ((eastwest[s] | board.rules->hoplite.attack[s]) & black_pawns) total += 1;
   }
   return total;
 }
@@ -224,7 +224,7 @@ void collect_attacks(const board_t &board, attack_t &a) {
   for (int side = WHITE; side <= BLACK; side++)
     for (bitboard_t bb = board.bbc[side]; bb; bb &= bb - 1) {
       const int s = bitscan(bb), t = board.piece[s];
-      a.attacks[side][t] |= atk[t](s, board.occ);
+      a.attacks[side][t] |= atk[t](*board.rules, s, board.occ);
     }
 }
 
@@ -265,7 +265,7 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
   const int pawns = evaluate_black_pawns(board);
   e.mob /= 8;
   rooks_on_open_files(board, e);
-  material_corrections(e);
+  material_corrections(board, e);
   const int heavy[2] = {heavy_pieces(board, e, WHITE), heavy_pieces(board, e, BLACK)};
   few_pieces_and_pawns(e);
   drawish_material(board, e);

@@ -49,7 +49,7 @@ int static_exchange_evaluation(const board_t &board, move_t move) {
   bitboard_t attackers = 0;
   for (bitboard_t bb = copy.occ & super[target] & ~target_bb; bb; bb &= bb - 1) {
     const int s = bitscan(bb);
-    if (atk[copy.piece[s]](s, occ) & target_bb) attackers |= square_bitboards[s];
+    if (atk[copy.piece[s]](*copy.rules, s, occ) & target_bb) attackers |= square_bitboards[s];
   }
   if (!attackers) return score[0];
   score[1] = piece_value[copy.piece[target]] - score[0];

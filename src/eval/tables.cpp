@@ -1,5 +1,5 @@
-// Evaluation tables: fixed material, mobility and centre data, and the tables derived
-// from the movement tables of the variant in force.
+// Evaluation tables: fixed material, mobility and centre data, the tables built once at
+// start-up, and the piece-square table each game's rules carry.
 
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +7,7 @@
 
 #include "evaluate.h"
 #include "movegen.h"
+#include "rules.h"
 
 const int32_t piece_value[NUM_PIECE_TYPES] = {100, 300, 350, 500, 950, 475, 100, 300, 300, 725, 825, 475, 900};
 const int32_t mobility_weight[NUM_PIECE_TYPES] = {8, 12, 12, 12, 2, 4, 8, 8, 8, 4, 4, 4, 4};
@@ -39,7 +40,6 @@ const int16_t king_safety_penalty[65] = {
 int32_t psq_map[NUM_SIDES][64];
 int32_t advance_table[64];
 int32_t lone_king_table[64];
-int8_t piece_table[NUM_PIECE_TYPES][64];
 int32_t king_safety_weight[NUM_PIECE_TYPES];
 
 namespace {
@@ -61,17 +61,24 @@ void compute_piece_square_tables() {
     advance_table[s] = r;
     lone_king_table[s] = abs(12 * f - 42) + abs(12 * r - 42);
   }
+}
+
+// The piece-square bonus of a game: the centre for most pieces, the seventh rank for
+// rooks, rook pawns lose; Black's pawns that are no orthodox pawns gain as they advance.
+void build_evaluation_table(rules_t &rules) {
+  auto &piece_table = rules.piece_table;
+  const bool orthodox_black = rules.pawn_kind[BLACK] == ORTHODOX_PAWN;
   memset(piece_table, 0, sizeof piece_table);
   for (int s = 0; s < 64; s++) {
     const int8_t c = centre_table[s];
     for (int type : {PAWN, KNIGHT, BISHOP, QUEEN, LIEUTENANT, CAPTAIN, GENERAL, WARLORD}) piece_table[type][s] = c;
     piece_table[ROOK][s] = int8_t(c + (get_rank(s) == 6 ? SEVENTH_RANK_ROOK_BONUS : 0));
-    piece_table[HOPLITE][s] = black_pawn_type == ORTHODOX_PAWN ? c : int8_t(ADVANCE_BONUS * get_rank(s));
+    piece_table[HOPLITE][s] = orthodox_black ? c : int8_t(ADVANCE_BONUS * get_rank(s));
   }
   for (int s = 0; s < 64; s++) {
     if (get_file(s) != 0 && get_file(s) != 7) continue;
     piece_table[PAWN][s] = int8_t(piece_table[PAWN][s] - ROOK_PAWN_PENALTY);
-    if (black_pawn_type == ORTHODOX_PAWN) piece_table[HOPLITE][s] = int8_t(piece_table[HOPLITE][s] - ROOK_PAWN_PENALTY);
+    if (orthodox_black) piece_table[HOPLITE][s] = int8_t(piece_table[HOPLITE][s] - ROOK_PAWN_PENALTY);
   }
 }
 
@@ -79,7 +86,8 @@ void get_mobility_statistics() {
   for (int type = 0; type < NUM_PIECE_TYPES; type++) {
     king_safety_weight[type] = 1;
     if (is_pawn_type(type)) continue;
-    const bitboard_t attacked = atk[type](E4, square_bitboards[E4]);
+    // Pawns are left out, so any game's rules serve.
+    const bitboard_t attacked = atk[type](rules_of(STANDARD_GAME), E4, square_bitboards[E4]);
     const int c5 = popcount(attacked & KING_BOX_5X5), c3 = popcount(attacked & KING_BOX_3X3);
     int x = c3;
     if (c5 == c3 || type == BISHOP || type == LIEUTENANT) x = 0;

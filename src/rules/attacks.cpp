@@ -6,22 +6,24 @@
 
 namespace {
 
-bitboard_t get_wpawn_attacks(int where, bitboard_t) { return pawn_attack[where]; }
-bitboard_t get_knight_attacks(int where, bitboard_t) { return knight_attack[where]; }
-bitboard_t get_bishop_attacks_fn(int where, bitboard_t occ) { return get_bishop_attacks(where, occ); }
-bitboard_t get_rook_attacks_fn(int where, bitboard_t occ) { return get_rook_attacks(where, occ); }
-bitboard_t get_queen_attacks(int where, bitboard_t occ) {
+bitboard_t get_wpawn_attacks(const rules_t &rules, int where, bitboard_t) { return rules.pawn.attack[where]; }
+bitboard_t get_knight_attacks(const rules_t &, int where, bitboard_t) { return knight_attack[where]; }
+bitboard_t get_bishop_attacks_fn(const rules_t &, int where, bitboard_t occ) { return get_bishop_attacks(where, occ); }
+bitboard_t get_rook_attacks_fn(const rules_t &, int where, bitboard_t occ) { return get_rook_attacks(where, occ); }
+bitboard_t get_queen_attacks(const rules_t &, int where, bitboard_t occ) {
   return get_rook_attacks(where, occ) | get_bishop_attacks(where, occ);
 }
-bitboard_t get_king_attacks(int where, bitboard_t) { return king_attack[where]; }
-bitboard_t get_bhoplite_attacks(int where, bitboard_t) { return hoplite_attack[where]; }
-bitboard_t get_lieutenant_attacks(int where, bitboard_t) { return lieutenant_attack[where]; }
-bitboard_t get_captain_attacks(int where, bitboard_t) { return captain_attack[where]; }
-bitboard_t get_general_attacks(int where, bitboard_t occ) { return get_rook_attacks(where, occ) | king_attack[where]; }
-bitboard_t get_warlord_attacks(int where, bitboard_t occ) {
+bitboard_t get_king_attacks(const rules_t &, int where, bitboard_t) { return king_attack[where]; }
+bitboard_t get_bhoplite_attacks(const rules_t &rules, int where, bitboard_t) { return rules.hoplite.attack[where]; }
+bitboard_t get_lieutenant_attacks(const rules_t &, int where, bitboard_t) { return lieutenant_attack[where]; }
+bitboard_t get_captain_attacks(const rules_t &, int where, bitboard_t) { return captain_attack[where]; }
+bitboard_t get_general_attacks(const rules_t &, int where, bitboard_t occ) {
+  return get_rook_attacks(where, occ) | king_attack[where];
+}
+bitboard_t get_warlord_attacks(const rules_t &, int where, bitboard_t occ) {
   return get_bishop_attacks(where, occ) | knight_attack[where];
 }
-bitboard_t get_marshal_attacks(int where, bitboard_t occ) {
+bitboard_t get_marshal_attacks(const rules_t &, int where, bitboard_t occ) {
   return get_rook_attacks(where, occ) | knight_attack[where];
 }
 
@@ -40,7 +42,7 @@ bool any_attacks(const board_t &board, bitboard_t attackers, int square, bitboar
     bitboard_t group = attackers & board.bbp[type];
     attackers &= ~group;
     for (; group; group &= group - 1)
-      if (atk[type](bitscan(group), occ) & target) return true;
+      if (atk[type](*board.rules, bitscan(group), occ) & target) return true;
   }
   return false;
 }
@@ -54,8 +56,8 @@ bool royal_is_attacked(const board_t &board, int k, bitboard_t enemy, bitboard_t
   if (lieutenant_attack[k] & enemy & board.bbp[LIEUTENANT]) return true;
   if (ferz_attack[k] & enemy & board.bbp[GENERAL]) return true;
   if (captain_attack[k] & enemy & board.bbp[CAPTAIN]) return true;
-  if (pawn_attacker[k] & enemy & board.bbp[PAWN]) return true;
-  if (hoplite_attacker[k] & enemy & board.bbp[HOPLITE]) return true;
+  if (board.rules->pawn.attacker[k] & enemy & board.bbp[PAWN]) return true;
+  if (board.rules->hoplite.attacker[k] & enemy & board.bbp[HOPLITE]) return true;
   const bitboard_t rooks = enemy & pieces_of_types(board, ROOK_MOVERS);
   const bitboard_t bishops = enemy & pieces_of_types(board, BISHOP_MOVERS);
   if (!(super[k] & (rooks | bishops))) return false;
@@ -105,7 +107,7 @@ bitboard_t generate_attack_bitboard(const board_t &board, bitboard_t /*test_squa
     const int type = board.piece[bitscan(pieces)];
     bitboard_t group = pieces & board.bbp[type];
     pieces &= ~group;
-    for (; group; group &= group - 1) attacked |= atk[type](bitscan(group), board.occ);
+    for (; group; group &= group - 1) attacked |= atk[type](*board.rules, bitscan(group), board.occ);
   }
   return attacked;
 }

@@ -17,7 +17,7 @@ bitboard_t checkers_of(const board_t &board, int k, sides enemy_side) {
   const bitboard_t target = square_bitboards[k];
   for (bitboard_t bb = board.bbc[enemy_side] & super[k]; bb; bb &= bb - 1) {
     const int s = bitscan(bb);
-    if (atk[board.piece[s]](s, board.occ) & target) checkers |= square_bitboards[s];
+    if (atk[board.piece[s]](*board.rules, s, board.occ) & target) checkers |= square_bitboards[s];
   }
   return checkers;
 }
@@ -42,7 +42,7 @@ void add_king_steps(movelist_t &list, const board_t &board, int k, bitboard_t ch
   const bitboard_t occ_without_king = board.occ & ~square_bitboards[k];
   for (bitboard_t bb = checkers; bb; bb &= bb - 1) {
     const int c = bitscan(bb);
-    targets &= ~atk[board.piece[c]](c, occ_without_king);
+    targets &= ~atk[board.piece[c]](*board.rules, c, occ_without_king);
   }
   for (bitboard_t bb = targets; bb; bb &= bb - 1) {
     const int t = bitscan(bb);
@@ -77,8 +77,8 @@ void evade_for_royal(movelist_t &list, const board_t &board, int k, bitboard_t r
 
 void add_en_passant_evasions(movelist_t &list, const board_t &board, sides side) {
   const bitboard_t own = board.bbc[side];
-  const bitboard_t capturers =
-      own & ((pawn_attacker[board.ep] & board.bbp[PAWN]) | (hoplite_attacker[board.ep] & board.bbp[HOPLITE]));
+  const bitboard_t capturers = own & ((board.rules->pawn.attacker[board.ep] & board.bbp[PAWN]) |
+                                      (board.rules->hoplite.attacker[board.ep] & board.bbp[HOPLITE]));
   for (bitboard_t bb = capturers; bb; bb &= bb - 1) {
     const int from = bitscan(bb);
     const move_t move = encode_en_passant_move(board.piece[from], side, from, board.piece[board.ep_capture],
@@ -97,8 +97,8 @@ void add_king_promotions(movelist_t &list, const board_t &board, sides side) {
   const bitboard_t pawns = board.bbc[side] & board.bbp[white_pawns ? PAWN : HOPLITE] & seventh;
   for (bitboard_t bb = pawns; bb; bb &= bb - 1) {
     const int h = bitscan(bb);
-    const bitboard_t *step = white_pawns ? pawn_step : hoplite_step;
-    const bitboard_t *attack = white_pawns ? pawn_attack : hoplite_attack;
+    const bitboard_t *step = white_pawns ? board.rules->pawn.step : board.rules->hoplite.step;
+    const bitboard_t *attack = white_pawns ? board.rules->pawn.attack : board.rules->hoplite.attack;
     const bitboard_t targets = ((step[h] & ~board.occ) | (attack[h] & enemy)) & last_rank;
     for (bitboard_t tt = targets; tt; tt &= tt - 1) {
       const int t = bitscan(tt);
@@ -135,7 +135,7 @@ void generate_evasion_moves(movelist_t &movelist, const board_t &board, sides si
                         side_to_move, PROMOTE_ALL);
   if (state.ep_pawn_checks) add_en_passant_evasions(movelist, board, side_to_move);
   if (royals && !more_than_one_bit(royals) && (royals & board.bbp[SKING]) &&
-      (promotion_options[side_to_move] & (1 << SKING)))
+      (board.rules->promotions[side_to_move] & (1 << SKING)))
     add_king_promotions(movelist, board, side_to_move);
   // With two royal pieces a king's step can also be the other king's rescue.
   if (more_than_one_bit(royals)) remove_duplicates(movelist);

@@ -41,10 +41,10 @@ const char *read_placement(board_t &board, const char *p) {
     } else if (isdigit(static_cast<unsigned char>(c))) {
       square += (c == '1' && isdigit(static_cast<unsigned char>(p[1]))) ? 10 : c - '0';
     } else {
-      int type = piece_type_of_letter(white_piece_string, c);
+      int type = piece_type_of_letter(board.rules->piece_letters[WHITE], c);
       sides side = WHITE;
       if (type < 0) {
-        type = piece_type_of_letter(black_piece_string, c);
+        type = piece_type_of_letter(board.rules->piece_letters[BLACK], c);
         side = BLACK;
       }
       if (type < 0) continue;
@@ -60,13 +60,13 @@ const char *read_placement(board_t &board, const char *p) {
 // any other letter, and every letter in a game without hands, is passed over.
 const char *read_holdings(board_t &board, const char *p) {
   for (p++; *p && *p != ']'; p++) {
-    const int white = piece_type_of_letter(white_piece_string, *p);
+    const int white = piece_type_of_letter(board.rules->piece_letters[WHITE], *p);
     if (white >= 0) {
-      if ((hand_options >> white) & 1) board.holdings[WHITE] |= int16_t(1 << white);
+      if ((board.rules->hand_pieces >> white) & 1) board.holdings[WHITE] |= int16_t(1 << white);
       continue;
     }
-    const int black = piece_type_of_letter(black_piece_string, *p);
-    if (black >= 0 && ((hand_options >> black) & 1)) board.holdings[BLACK] |= int16_t(1 << black);
+    const int black = piece_type_of_letter(board.rules->piece_letters[BLACK], *p);
+    if (black >= 0 && ((board.rules->hand_pieces >> black) & 1)) board.holdings[BLACK] |= int16_t(1 << black);
   }
   return *p == ']' ? p + 1 : p;
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <new>
 
-#include "tolvaren.h"
+#include "rules.h"
 
 output_function_t default_iteration_output = nullptr;
 output_function_t default_uci_output = nullptr;
@@ -81,6 +81,15 @@ game_t *create_game() {
   game->default_hash_size = DEFAULT_HASH_SIZE;
   replace_text(game->start_fen, SPARTAN_START_FEN);
   set_time_per_move(game, DEFAULT_TIME_PER_MOVE);
+  return game;
+}
+
+game_t *create_variant_game(const rules_t &rules) {
+  game_t *game = create_game();
+  if (!game) return nullptr;
+  game->board.rules = &rules;
+  replace_text(game->start_fen, rules.start_fen);
+  replace_text(game->name, rules.name);
   return game;
 }
 

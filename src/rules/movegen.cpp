@@ -119,7 +119,7 @@ bool castling_squares_safe(const board_t &board, sides side, bitboard_t safe) {
     bitboard_t group = enemies & board.bbp[type];
     enemies &= ~group;
     for (; group; group &= group - 1)
-      if (atk[type](bitscan(group), occ) & safe) return false;
+      if (atk[type](*board.rules, bitscan(group), occ) & safe) return false;
   }
   return true;
 }
@@ -144,7 +144,7 @@ void generate_moves_mask(movelist_t &movelist, const board_t &board, bitboard_t 
   const bitboard_t own = board.bbc[side_to_move];
   const bitboard_t from = from_mask & own;
   const bitboard_t occ = board.occ;
-  uint16_t promotions = allowed_promotion_pieces & promotion_options[side_to_move];
+  uint16_t promotions = allowed_promotion_pieces & board.rules->promotions[side_to_move];
   if (more_than_one_bit(board.bbp[SKING])) promotions &= uint16_t(~(1 << SKING));
   generation_t g{movelist,  board, side_to_move, ~occ & to_mask, board.bbc[next_side[side_to_move]] & to_mask,
                  promotions};
@@ -160,8 +160,9 @@ void generate_moves_mask(movelist_t &movelist, const board_t &board, bitboard_t 
   }
   add_piece_moves(g, from & board.bbp[CAPTAIN], [](int s) { return captain_attack[s]; });
   add_piece_moves(g, from & (board.bbp[KING] | board.bbp[SKING]), [](int s) { return king_attack[s]; });
-  add_pawn_moves(g, from & board.bbp[PAWN], pawn_step, pawn_step2, pawn_attack, board_rank[7], to_mask);
-  add_pawn_moves(g, from & board.bbp[HOPLITE], hoplite_step, hoplite_step2, hoplite_attack, board_rank[0], to_mask);
+  const pawn_tables_t &pawns = board.rules->pawn, &hoplites = board.rules->hoplite;
+  add_pawn_moves(g, from & board.bbp[PAWN], pawns.step, pawns.step2, pawns.attack, board_rank[7], to_mask);
+  add_pawn_moves(g, from & board.bbp[HOPLITE], hoplites.step, hoplites.step2, hoplites.attack, board_rank[0], to_mask);
 
   const bitboard_t kings = from & board.init & board.bbp[KING];
   if (kings) {

@@ -1,11 +1,12 @@
-// Movement and attack tables for every piece type and pawn kind.
+// Movement and attack tables for every piece type and pawn kind: the tables every game
+// shares, built once, and the pawn tables of a pair of armies, built into its rules.
 
 #include <cstdlib>
 #include <cstring>
 
 #include "movegen.h"
+#include "rules.h"
 
-int white_pawn_type, black_pawn_type;
 bitboard_t king_attack[64], king_attack2[64], knight_attack[64], ferz_attack[64];
 bitboard_t captain_attack[64], lieutenant_attack[64], lieutenant_step[64], eastwest[64];
 bitboard_t rook_empty[64], bishop_empty[64], super[64];
@@ -15,10 +16,6 @@ bitboard_t wpawn_attack[64], wpawn_attacker[64], wpawn_step[64], wpawn_step2[64]
 bitboard_t bpawn_attack[64], bpawn_attacker[64], bpawn_step[64], bpawn_step2[64];
 bitboard_t whoplite_attack[64], whoplite_attacker[64], whoplite_step[64], whoplite_step2[64];
 bitboard_t bhoplite_attack[64], bhoplite_attacker[64], bhoplite_step[64], bhoplite_step2[64];
-bitboard_t pawn_attack[64], pawn_attacker[64], pawn_step[64], pawn_step2[64];
-bitboard_t hoplite_attack[64], hoplite_attacker[64], hoplite_step[64], hoplite_step2[64];
-bitboard_t white_pawn_span[64], black_pawn_span[64];
-bitboard_t white_passed_pawn_mask[64], black_passed_pawn_mask[64];
 
 namespace {
 
@@ -100,37 +97,25 @@ void build_base_pawn_tables() {
   }
 }
 
-void add_hoplite_jumps(int white_pawn, int black_pawn) {
+// The tables of one side's pawns: orthodox ones, or pawns that step diagonally and
+// capture straight (Berolina pawns, and hoplites with their jump from the first rank).
+void select_pawn_tables(pawn_tables_t &pawns, sides side, int kind) {
+  const bool white = side == WHITE;
   for (int s = 0; s < 64; s++) {
-    if (white_pawn == HOPLITE_PAWN && get_rank(s) == 1) whoplite_step[s] |= lieutenant_attack[s] & ~board_rank[0];
-    if (black_pawn == HOPLITE_PAWN && get_rank(s) == 6) bhoplite_step[s] |= lieutenant_attack[s] & ~board_rank[7];
-  }
-}
-
-void select_pawn_tables(int white_pawn, int black_pawn) {
-  for (int s = 0; s < 64; s++) {
-    if (white_pawn == ORTHODOX_PAWN) {
-      pawn_attack[s] = wpawn_attack[s];
-      pawn_attacker[s] = wpawn_attacker[s];
-      pawn_step[s] = wpawn_step[s];
-      pawn_step2[s] = wpawn_step2[s];
+    if (kind == ORTHODOX_PAWN) {
+      pawns.attack[s] = white ? wpawn_attack[s] : bpawn_attack[s];
+      pawns.attacker[s] = white ? wpawn_attacker[s] : bpawn_attacker[s];
+      pawns.step[s] = white ? wpawn_step[s] : bpawn_step[s];
+      pawns.step2[s] = white ? wpawn_step2[s] : bpawn_step2[s];
     } else {
-      pawn_attack[s] = bhoplite_attacker[s];
-      pawn_attacker[s] = bhoplite_attack[s];
-      pawn_step[s] = whoplite_step[s];
-      pawn_step2[s] = whoplite_step2[s];
+      pawns.attack[s] = white ? whoplite_attack[s] : bhoplite_attack[s];
+      pawns.attacker[s] = white ? whoplite_attacker[s] : bhoplite_attacker[s];
+      pawns.step[s] = white ? whoplite_step[s] : bhoplite_step[s];
+      pawns.step2[s] = white ? whoplite_step2[s] : bhoplite_step2[s];
     }
-    if (black_pawn == ORTHODOX_PAWN) {
-      hoplite_attack[s] = wpawn_attacker[s];
-      hoplite_attacker[s] = wpawn_attack[s];
-      hoplite_step[s] = bpawn_step[s];
-      hoplite_step2[s] = bpawn_step2[s];
-    } else {
-      hoplite_attack[s] = bhoplite_attack[s];
-      hoplite_attacker[s] = bhoplite_attacker[s];
-      hoplite_step[s] = bhoplite_step[s];
-      hoplite_step2[s] = bhoplite_step2[s];
-    }
+    const int first_rank = white ? 1 : 6, back_rank = white ? 0 : 7;
+    if (kind == HOPLITE_PAWN && get_rank(s) == first_rank)
+      pawns.step[s] |= lieutenant_attack[s] & ~board_rank[back_rank];
   }
 }
 
@@ -155,18 +140,20 @@ bitboard_t path_mask(const bitboard_t *step, const bitboard_t *attacker, int squ
   return mask;
 }
 
-void build_passed_pawn_tables() {
+void build_passed_pawn_tables(rules_t &rules) {
+  bitboard_t white_pawn_span[64], black_pawn_span[64];
+  bitboard_t *white_mask = rules.passed_pawn_mask[WHITE], *black_mask = rules.passed_pawn_mask[BLACK];
   for (int s = 0; s < 64; s++) {
-    white_pawn_span[s] = step_closure(pawn_step, s);
-    black_pawn_span[s] = step_closure(hoplite_step, s);
-    white_passed_pawn_mask[s] = path_mask(pawn_step, hoplite_attacker, s, white_pawn_span[s]);
-    black_passed_pawn_mask[s] = path_mask(hoplite_step, pawn_attacker, s, black_pawn_span[s]);
+    white_pawn_span[s] = step_closure(rules.pawn.step, s);
+    black_pawn_span[s] = step_closure(rules.hoplite.step, s);
+    white_mask[s] = path_mask(rules.pawn.step, rules.hoplite.attacker, s, white_pawn_span[s]);
+    black_mask[s] = path_mask(rules.hoplite.step, rules.pawn.attacker, s, black_pawn_span[s]);
   }
   for (int a = 0; a < 64; a++) {
     for (int b = 0; b < 64; b++) {
       if (white_pawn_span[a] & black_pawn_span[b]) {
-        white_passed_pawn_mask[a] |= square_bitboards[b];
-        black_passed_pawn_mask[b] |= square_bitboards[a];
+        white_mask[a] |= square_bitboards[b];
+        black_mask[b] |= square_bitboards[a];
       }
     }
   }
@@ -190,14 +177,17 @@ void build_connecting_rays() {
 
 }  // namespace
 
-void initialise_movement_tables(int white_pawn, int black_pawn) {
-  white_pawn_type = white_pawn;
-  black_pawn_type = black_pawn;
+void initialise_movement_tables() {
   build_mslider();
   build_piece_tables();
   build_base_pawn_tables();
-  add_hoplite_jumps(white_pawn, black_pawn);
-  select_pawn_tables(white_pawn, black_pawn);
-  build_passed_pawn_tables();
   build_connecting_rays();
+}
+
+void build_pawn_tables(rules_t &rules, int white_pawn, int black_pawn) {
+  rules.pawn_kind[WHITE] = white_pawn;
+  rules.pawn_kind[BLACK] = black_pawn;
+  select_pawn_tables(rules.pawn, WHITE, white_pawn);
+  select_pawn_tables(rules.hoplite, BLACK, black_pawn);
+  build_passed_pawn_tables(rules);
 }

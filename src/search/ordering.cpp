@@ -33,9 +33,9 @@ auto &history_entry(Game *game, move_t move) {
 
 int passed_pawn_score(const board_t &board, move_t move) {
   const int piece = get_move_piece(move), from = get_move_from(move);
-  if (piece == PAWN && !(white_passed_pawn_mask[from] & board.bbp[HOPLITE] & board.bbc[BLACK]))
+  if (piece == PAWN && !(board.rules->passed_pawn_mask[WHITE][from] & board.bbp[HOPLITE] & board.bbc[BLACK]))
     return PASSED_PAWN_SCORE + 10 * get_rank(from);
-  if (piece == HOPLITE && !(black_passed_pawn_mask[from] & board.bbp[PAWN] & board.bbc[WHITE]))
+  if (piece == HOPLITE && !(board.rules->passed_pawn_mask[BLACK][from] & board.bbp[PAWN] & board.bbc[WHITE]))
     return PASSED_PAWN_SCORE + 70 - 10 * get_rank(from);
   return 0;
 }

@@ -53,7 +53,7 @@ void print_line_of_moves(const game_t *game, output_function_t out) {
   if (root_move_number == 1) out("%d. ... ", int(game->moves_played / 2 + 1));
   for (int c = 0; c < game->length_of_variation[0]; c++) {
     if ((root_move_number + c) % 2 == 0) out("%d. ", int((root_move_number + game->moves_played + c) / 2 + 1));
-    out("%-5s ", short_move_string(game->principle_variation[c][0]));
+    out("%-5s ", short_move_string(*game->board.rules, game->principle_variation[c][0]));
   }
 }
 
@@ -93,7 +93,7 @@ void print_iteration(const game_t *game, const root_t &root, int depth) {
 void print_closing(const game_t *game, const root_t &root) {
   if (!game->output_iteration) return;
   const uint64_t now = get_timer();
-  game->output_iteration(" --> %s %.2f\n", move_string(root.movelist.move[root.best_move], nullptr),
+  game->output_iteration(" --> %s %.2f\n", move_string(*game->board.rules, root.movelist.move[root.best_move], nullptr),
                          root.eval[root.best_move] / 100.0);
   game->output_iteration("     ");
   game->output_iteration("\n");
@@ -271,7 +271,7 @@ void print_single_reply(const game_t *game, const root_t &root) {
   if (!game->xboard_output) return;
   game->xboard_output("% 3d % 4d %5llu %9llu ", 1, xboard_score(root.eval[root.best_move]), centiseconds(game),
                       static_cast<unsigned long long>(moves_searched));
-  game->xboard_output("%s\n", move_string(root.movelist.move[root.best_move], nullptr));
+  game->xboard_output("%s\n", move_string(*game->board.rules, root.movelist.move[root.best_move], nullptr));
 }
 
 }  // namespace

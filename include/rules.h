@@ -1,0 +1,47 @@
+#pragma once
+// The rules of one game: its armies' letters and names, the pawn kind of each side and
+// its movement tables, the promotion choices, the pieces a hand may hold, the start
+// position, and the evaluation table that differs between games. One constant record
+// per game is built at start-up; every board points to the rules of its game.
+
+#include <cstdint>
+
+#include "bitboard.h"
+#include "pieces.h"
+
+// Pawn kinds of the armies.
+enum pawn_kinds { ORTHODOX_PAWN = 0, BEROLINA_PAWN = 1, HOPLITE_PAWN = 2 };
+
+struct pawn_tables_t {
+  bitboard_t attack[64];    // the squares a pawn on the square attacks
+  bitboard_t attacker[64];  // the squares from which a pawn attacks the square
+  bitboard_t step[64];      // its moves without capture
+  bitboard_t step2[64];     // its double steps from its first rank
+};
+
+struct rules_t {
+  const char *name;  // "Spartan chess"
+  const char *start_fen;
+  const char *xb_pieces;  // "piece" lines the interface needs for this game, or none
+  int pawn_kind[NUM_SIDES];
+  char piece_letters[NUM_SIDES][14];  // FEN letter of each type, White's and Black's
+  char symbols[14];                   // letter of each type in move texts
+  const char *piece_name[NUM_PIECE_TYPES];
+  uint16_t promotions[NUM_SIDES];              // bit t: a pawn of the side may become type t
+  uint16_t hand_pieces;                        // bit t: type t may wait in hand to be gated
+  pawn_tables_t pawn;                          // White's pawns (type PAWN)
+  pawn_tables_t hoplite;                       // Black's pawns (type HOPLITE)
+  bitboard_t passed_pawn_mask[NUM_SIDES][64];  // where enemy pawns stop a pawn passing
+  int8_t piece_table[NUM_PIECE_TYPES][64];     // the evaluation's piece-square bonus
+};
+
+// The games ------------------------------------------------------------------------
+enum game_kinds { STANDARD_GAME, SPARTAN_GAME, SEIRAWAN_GAME, BEROLINA_GAME, NUM_GAMES };
+
+// Builds the four records; needs the movement tables (initialise_movement_tables).
+void initialise_rules();
+const rules_t &rules_of(game_kinds kind);
+
+// Fills the pawn tables, passed-pawn masks and evaluation table of a pair of armies.
+void build_pawn_tables(rules_t &rules, int white_pawn, int black_pawn);
+void build_evaluation_table(rules_t &rules);
