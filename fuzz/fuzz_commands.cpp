@@ -61,6 +61,7 @@
 #include "fuzz_support.h"
 #include "hashtable.h"
 #include "search.h"
+#include "genrand.h"
 
 namespace {
 

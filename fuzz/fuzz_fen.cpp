@@ -25,9 +25,12 @@
 #include <cstring>
 #include <vector>
 
-#include "evaluate.h"
+#include "eval.h"
 #include "fuzz_support.h"
 #include "search.h"
+#include "playmove.h"
+#include "fen.h"
+#include "perft.h"
 
 namespace {
 

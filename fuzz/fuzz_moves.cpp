@@ -29,7 +29,9 @@
 #include <string>
 #include <vector>
 
+#include "fen.h"
 #include "fuzz_support.h"
+#include "playmove.h"
 #include "rules.h"
 
 namespace {

@@ -13,6 +13,8 @@
 #include "board.h"
 #include "hashtable.h"
 #include "rules.h"
+#include "playmove.h"
+#include "hashkey.h"
 
 FILE *fuzz_null_stream = nullptr;
 

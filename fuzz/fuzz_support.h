@@ -11,7 +11,7 @@
 
 #include "game.h"
 #include "movegen.h"
-#include "tolvaren.h"
+#include "xboard.h"
 
 // Builds the program-wide tables once, sends the engine's standard output to
 // /dev/null (set FUZZ_VERBOSE=1 to keep it) and makes standard input unbuffered, as the

@@ -98,16 +98,3 @@ void set_default_output_function(output_function_t f);
 void set_xboard_output_function(output_function_t f);
 void set_error_output_function(output_function_t f);
 void printfstderr(const char *fmt, ...);
-
-// Playing and taking back moves --------------------------------------------------------
-void playmove(game_t *game, move_t move);
-void play_null_move(game_t *game);
-void takeback(game_t *game);
-void reserve_history(game_t *game, uint32_t plies);
-bool move_is_legal_after(const game_t *game, move_t move);
-
-// Positions ----------------------------------------------------------------------------
-void setup_fen_position(game_t *game, const char *str);
-
-// Counting move paths ------------------------------------------------------------------
-uint64_t perft(game_t *game, int depth);

@@ -1,22 +1,9 @@
 #pragma once
-// Random numbers, position keys and the transposition table.
+// The transposition table.
 
 #include <cstdint>
 
 #include "move.h"
-
-// Random numbers (MT19937 with the early multiplicative seeding) ----------------------
-void sgenrand(uint32_t seed);
-uint32_t genrandui();
-uint64_t genrand64();
-
-// Position keys ------------------------------------------------------------------------
-inline constexpr uint32_t HASH_KEY_SEED = 0x1422CE55;
-extern uint64_t piece_key[16][2][64];
-extern uint64_t en_passant_key[64];
-extern uint64_t holding_key[2][16];
-extern uint64_t side_to_move_key;
-void initialise_hash_keys();
 
 // Transposition table ------------------------------------------------------------------
 inline constexpr uint8_t HASH_EXACT = 1;

@@ -5,12 +5,9 @@
 
 #include <cstddef>
 
-inline constexpr size_t LINE_BUFFER_SIZE = 65536;  // the longest line taken is one less
+#include "keypressed.h"
 
-// Whether bytes (or the end of input) wait on standard input, without reading them.
-bool keyboard_input_waiting();
-// Waits at most the given time for bytes or the end of input; true when they wait.
-bool wait_for_input(int milliseconds);
+inline constexpr size_t LINE_BUFFER_SIZE = 65536;  // the longest line taken is one less
 
 enum class line_status { NONE, LINE, TOO_LONG, END };
 

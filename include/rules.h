@@ -41,7 +41,3 @@ enum game_kinds { STANDARD_GAME, SPARTAN_GAME, SEIRAWAN_GAME, BEROLINA_GAME, NUM
 // Builds the four records; needs the movement tables (initialise_movement_tables).
 void initialise_rules();
 const rules_t &rules_of(game_kinds kind);
-
-// Fills the pawn tables, passed-pawn masks and evaluation table of a pair of armies.
-void build_pawn_tables(rules_t &rules, int white_pawn, int black_pawn);
-void build_evaluation_table(rules_t &rules);

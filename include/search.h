@@ -46,6 +46,8 @@ int count_repetition(const game_t *game);
 // The drivers ----------------------------------------------------------------------------
 bool computer_play(game_t *game, int max_depth);
 void computer_ponder(game_t *game);
+// The keyboard hook while pondering: a waiting line stops the search and stays unread.
+bool interrupt_ponder(game_t *game);
 void computer_analyse(game_t *game);
 char *short_move_string(const rules_t &rules, move_t move);
 void print_principle_variation(const game_t *game);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "bitboard.h"
+#include "hashkey.h"
 #include "hashtable.h"
 #include "movegen.h"
 #include "square.h"

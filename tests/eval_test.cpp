@@ -1,10 +1,11 @@
 // The static evaluation, king safety and the exchange evaluation.
 
+#include "eval.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "evaluate.h"
 #include "movegen.h"
 #include "rules.h"
 #include "support.h"

@@ -1,14 +1,18 @@
 // Reading positions: placement, holdings, side, castling and gating rights, en passant,
 // the half-move counter, and text that is not FEN at all.
 
+#include "fen.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
 #include <ostream>
 #include <string>
 
+#include "hashkey.h"
 #include "hashtable.h"
 #include "movegen.h"
+#include "playmove.h"
 #include "support.h"
 
 namespace {

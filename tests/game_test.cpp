@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "hashkey.h"
 #include "hashtable.h"
 #include "movegen.h"
+#include "playmove.h"
 #include "support.h"
 
 namespace {

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "genrand.h"
+#include "hashkey.h"
 #include "hashtable.h"
 #include "support.h"
 

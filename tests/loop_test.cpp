@@ -7,7 +7,7 @@
 #include <string>
 
 #include "support.h"
-#include "tolvaren.h"
+#include "xboard.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "perft.h"
+#include "playmove.h"
 #include "rules.h"
 #include "support.h"
 

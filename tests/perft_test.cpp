@@ -1,6 +1,8 @@
 // Move path counts against reference counts from an independent rules library, one
 // position a line in tests/data/perft, every listed depth.
 
+#include "perft.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "movegen.h"
+#include "playmove.h"
 #include "support.h"
 
 namespace {

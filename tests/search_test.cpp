@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "evaluate.h"
+#include "eval.h"
+#include "fen.h"
+#include "genrand.h"
 #include "movegen.h"
 #include "support.h"
 

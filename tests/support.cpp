@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "fen.h"
 #include "movegen.h"
 
 void ensure_engine_initialised() {

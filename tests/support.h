@@ -5,7 +5,7 @@
 #include <string>
 
 #include "game.h"
-#include "tolvaren.h"
+#include "xboard.h"
 
 // Builds the program-wide tables once, as start-up does.
 void ensure_engine_initialised();

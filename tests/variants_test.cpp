@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "movegen.h"
+#include "perft.h"
+#include "playmove.h"
 #include "rules.h"
 #include "support.h"
 

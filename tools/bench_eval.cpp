@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "evaluate.h"
+#include "eval.h"
 #include "movegen.h"
-#include "tolvaren.h"
+#include "xboard.h"
+#include "playmove.h"
+#include "fen.h"
 
 namespace {
 

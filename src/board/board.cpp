@@ -7,6 +7,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "hashkey.h"
 #include "hashtable.h"
 #include "rules.h"
 #include "square.h"

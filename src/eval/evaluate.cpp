@@ -1,10 +1,9 @@
 // The static evaluation, built from White's point of view and negated for Black.
 
-#include "evaluate.h"
-
 #include <algorithm>
 #include <cstdlib>
 
+#include "eval.h"
 #include "movegen.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "evaluate.h"
+#include "eval.h"
 #include "movegen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "evaluate.h"
+#include "eval.h"
 #include "movegen.h"
 #include "rules.h"
 

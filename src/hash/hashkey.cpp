@@ -1,5 +1,8 @@
 // Zobrist keys, drawn once at start-up from a fixed seed.
 
+#include "hashkey.h"
+
+#include "genrand.h"
 #include "hashtable.h"
 
 uint64_t piece_key[16][2][64];

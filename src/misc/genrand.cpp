@@ -1,5 +1,7 @@
 // The MT19937 generator with its early multiplicative seeding.
 
+#include "genrand.h"
+
 #include <cstdint>
 
 #include "hashtable.h"

@@ -1,9 +1,9 @@
 // Whether a line (or the end of input) waits on standard input, without reading it.
 
+#include "keypressed.h"
+
 #include <sys/select.h>
 #include <unistd.h>
-
-#include "input.h"
 
 bool keyboard_input_waiting() {
   fd_set readfds;

@@ -1,11 +1,14 @@
 // Reading a position in FEN, extended with holdings in brackets, Seirawan gating
 // rights as file letters and a two-square en-passant form.
 
+#include "fen.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 
 #include "game.h"
+#include "hashkey.h"
 #include "movegen.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 
+#include "fen.h"
 #include "rules.h"
 
 output_function_t default_iteration_output = nullptr;

@@ -1,7 +1,10 @@
 // Counting the legal move paths of a given length: the move generator's proof.
 
+#include "perft.h"
+
 #include "game.h"
 #include "movegen.h"
+#include "playmove.h"
 
 namespace {
 

@@ -1,6 +1,8 @@
 // Playing and taking back moves on the game record, keeping the per-ply history,
 // the check flag, the fifty-move counter and the repetition counts in step.
 
+#include "playmove.h"
+
 #include <cassert>
 
 #include "game.h"

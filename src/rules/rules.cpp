@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "eval.h"
 #include "movegen.h"
 
 namespace {

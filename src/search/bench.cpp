@@ -2,6 +2,8 @@
 // game each, with the random generator reseeded, no clock and no output. Its node
 // count is the search's fingerprint.
 
+#include "fen.h"
+#include "genrand.h"
 #include "rules.h"
 #include "search.h"
 

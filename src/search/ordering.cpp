@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "evaluate.h"
+#include "eval.h"
 #include "movegen.h"
 #include "search.h"
 

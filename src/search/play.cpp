@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "evaluate.h"
+#include "eval.h"
+#include "genrand.h"
 #include "input.h"
 #include "movegen.h"
+#include "playmove.h"
 #include "search.h"
 
 namespace {

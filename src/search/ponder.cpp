@@ -1,9 +1,10 @@
 // Thinking outside the engine's own turn: pondering on the expected reply, and analysis
 // of the current position until the interface says otherwise.
 
+#include "input.h"
 #include "movegen.h"
+#include "playmove.h"
 #include "search.h"
-#include "tolvaren.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ bool is_legal_here(game_t *game, move_t move) {
 }
 
 }  // namespace
+
+bool interrupt_ponder(game_t *) { return input_line_waiting(); }
 
 void computer_ponder(game_t *game) {
   const move_t ponder_move = game->ponder_move;

@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-#include "evaluate.h"
+#include "eval.h"
 #include "input.h"
 #include "movegen.h"
+#include "playmove.h"
 
 uint32_t positions_evaluated;
 uint32_t moves_searched;

@@ -1,6 +1,7 @@
 #pragma once
-// Program-wide names: version texts, the output primitives, the variant constructors
-// and the command loop.
+// The xboard front end: version texts, the output primitives, the variant list and
+// constructors, move input and announcement, the command table, the keyboard hooks and
+// the command loop.
 
 #include <cstddef>
 #include <cstdio>
@@ -95,7 +96,6 @@ void refuse_long_line(const char *start);
 bool edit_position_line(loop_state_t &state, const char *input);
 
 // Input while thinking -----------------------------------------------------------------
-bool interrupt_ponder(game_t *game);
 bool keyboard_input_on_move(game_t *game);
 bool keyboard_input_analyse(game_t *game);
 // The loop whose game the engine thinks about; the hooks act on it.

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "rules.h"
-#include "tolvaren.h"
+#include "xboard.h"
 
 const char *standard_variants[] = {"normal", "spartan", "seirawan", "berolina", nullptr};
 

@@ -7,8 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "playmove.h"
 #include "search.h"
-#include "tolvaren.h"
+#include "xboard.h"
 
 namespace {
 
@@ -67,8 +68,6 @@ verdict on_move_line(game_t *game, const char *line, line_status status, bool pa
 }
 
 }  // namespace
-
-bool interrupt_ponder(game_t *) { return input_line_waiting(); }
 
 // While the engine thinks on its own move: every waiting line is read at once. True:
 // stop the search (with the best move on "?", with none when the game was left).

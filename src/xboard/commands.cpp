@@ -9,10 +9,14 @@
 #include <cstring>
 #include <ctime>
 
-#include "evaluate.h"
+#include "eval.h"
+#include "fen.h"
+#include "genrand.h"
 #include "movegen.h"
+#include "perft.h"
+#include "playmove.h"
 #include "search.h"
-#include "tolvaren.h"
+#include "xboard.h"
 
 namespace {
 

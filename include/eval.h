@@ -7,6 +7,7 @@
 #include "board.h"
 #include "move.h"
 #include "pieces.h"
+#include "rules.h"
 
 // A score the search would not take for a mate: the evaluation stays inside it.
 inline constexpr int EVAL_LIMIT = 14999;
@@ -26,6 +27,8 @@ extern int32_t king_safety_weight[NUM_PIECE_TYPES];
 
 // Needs the rules of the games (initialise_rules).
 void initialise_evaluation();
+// Fills the piece-square table of a game's rules.
+void build_evaluation_table(rules_t &rules);
 void compute_piece_square_tables();
 void get_mobility_statistics();
 

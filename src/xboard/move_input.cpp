@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "movegen.h"
-#include "tolvaren.h"
+#include "playmove.h"
+#include "xboard.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "evaluate.h"
+#include "eval.h"
+#include "hashkey.h"
 #include "movegen.h"
 #include "search.h"
-#include "tolvaren.h"
+#include "xboard.h"
 
 bool prompt = true;
 bool may_ponder = false;
