@@ -243,7 +243,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   prompt = true;
   may_ponder = false;
   reset_input();
-  pause_analysis = false;
   set_xboard_output_function(log_xboard_output);
   sgenrand(1);
 

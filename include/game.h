@@ -15,6 +15,25 @@ inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-pl
 inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
 inline constexpr int REPETITION_TABLE_SIZE = 65536;
 
+// The clock is asked once every 32768 evaluated positions; with little time for the move,
+// every 1024, so that a fast game is not lost on time between two looks at the clock.
+inline constexpr uint32_t CLOCK_POLL_MASK = 0x7fff;
+inline constexpr uint32_t FAST_CLOCK_POLL_MASK = 0x3ff;
+inline constexpr int FAST_CLOCK_MS = 1000;
+
+// Statistics and flags of the game's search; all but the poll mask are reset at the
+// start of every search.
+struct search_state_t {
+  uint32_t positions_evaluated;
+  uint32_t moves_searched;
+  int32_t positions_in_hashtable;
+  int32_t branches_pruned;
+  volatile bool abort_search;
+  bool win_or_loss;     // the search found no move: the side to move is mated
+  bool pause_analysis;  // the analysis has said all it can and waits for input
+  uint32_t clock_poll_mask = CLOCK_POLL_MASK;
+};
+
 struct game_t;
 using output_function_t = void (*)(const char *fmt, ...);
 using game_predicate_t = bool (*)(game_t *game);
@@ -70,6 +89,7 @@ struct game_t {
   move_t ponder_move;
   bool analysing;
   bool abandon_move;  // the interface left the game while the engine thought: play nothing
+  search_state_t search;
   char *name;
   char *name_white;
   char *name_black;

@@ -127,7 +127,7 @@ void cmd_analyze(loop_state_t &state, const char *input) {
   state.in_play = false;
   cmd_post(state, input);
   state.game->analysing = true;
-  pause_analysis = false;
+  state.game->search.pause_analysis = false;
 }
 
 // "exit" leaves analysis; outside it there is nothing to leave.
