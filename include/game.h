@@ -46,9 +46,7 @@ struct game_t {
   // lines "piece LETTER& BETZA" to send it once the game is chosen; nullptr when none.
   const char *xb_pieces;
   uint32_t moves_played;
-  uint32_t last_move;
   uint32_t max_moves;  // entries of each per-ply array
-  std::vector<int16_t> score;
   std::vector<move_t> move_list;
   std::vector<int8_t> fifty_counter;
   std::vector<int8_t> ep;
@@ -56,20 +54,14 @@ struct game_t {
   std::vector<uint64_t> hash_key;
   std::vector<bitboard_t> init;
   std::vector<uint8_t> in_check;
-  std::vector<uint8_t> did_castle;
   move_t killer[2][MAX_SEARCH_DEPTH];
   move_t mate_killer[MAX_SEARCH_DEPTH];
-  move_t good_capture[2][MAX_SEARCH_DEPTH];
-  move_t null_killer[MAX_SEARCH_DEPTH];
-  move_t counter[64][64][2];
-  move_t combo[64][64][2];
   int32_t history[2][16][64];
   int32_t max_history;
   move_t principle_variation[MAX_SEARCH_DEPTH][MAX_SEARCH_DEPTH];
   int32_t length_of_variation[MAX_SEARCH_DEPTH];
   int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];
   bool hash_hit[MAX_SEARCH_DEPTH];
-  move_t best_move[MAX_SEARCH_DEPTH];
   uint32_t default_hash_size;
   hash_table_t *transposition_table;
   // Positions seen so far per value of the low 16 bits of their key. Wide counters:
@@ -91,12 +83,8 @@ struct game_t {
   bool abandon_move;  // the interface left the game while the engine thought: play nothing
   search_state_t search;
   char *name;
-  char *name_white;
-  char *name_black;
   output_function_t output_iteration;
-  output_function_t uci_output;
   output_function_t xboard_output;
-  output_function_t error_output;
   game_predicate_t check_clock;
   game_predicate_t check_keyboard;
 };
@@ -111,12 +99,9 @@ void set_transposition_table_size(game_t *game, uint64_t nelem);
 void replace_text(char *&field, const char *text);
 
 // Default output hooks -----------------------------------------------------------------
-extern output_function_t default_iteration_output, default_uci_output, default_xboard_output, default_error_output;
-void playgame_init();
+extern output_function_t default_iteration_output, default_xboard_output;
 void set_default_output_function(output_function_t f);
 void set_xboard_output_function(output_function_t f);
-void set_error_output_function(output_function_t f);
-void printfstderr(const char *fmt, ...);
 
 // Playing and taking back moves --------------------------------------------------------
 void playmove(game_t *game, move_t move);

@@ -20,11 +20,6 @@ loop_state_t *active_loop = nullptr;
 
 namespace {
 
-void vformat_to_stdout(const char *prefix, const char *fmt, va_list ap) {
-  if (prefix) fputs(prefix, stdout);
-  vfprintf(stdout, fmt, ap);
-}
-
 // The game's end, once for each position it is reached in.
 void announce_result(loop_state_t &state) {
   const game_t *game = state.game;
@@ -95,14 +90,7 @@ void loop_tail(loop_state_t &state) {
 void log_xboard_output(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vformat_to_stdout(nullptr, fmt, ap);
-  va_end(ap);
-}
-
-void log_xboard_error(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  vformat_to_stdout("telluser ", fmt, ap);
+  vfprintf(stdout, fmt, ap);
   va_end(ap);
 }
 
@@ -145,10 +133,8 @@ void initialise_engine() {
   load_square_names(8, 8);
   initialise_evaluation();
   initialise_hash_keys();
-  playgame_init();
   set_default_output_function(nullptr);
   set_xboard_output_function(log_xboard_output);
-  set_error_output_function(log_xboard_error);
 }
 
 void init_loop_state(loop_state_t &state) {

@@ -80,11 +80,6 @@ void update_killers(game_t *game, move_t move, int depth, bool check, int score)
   if (score > MATE_THRESHOLD - 1) game->mate_killer[depth] = move;
 }
 
-void remember_counter_move(game_t *game, move_t prev_move, move_t move) {
-  if (!prev_move || is_capture_move(move) || is_promotion_move(move)) return;
-  game->counter[get_move_from(prev_move)][get_move_to(prev_move)][get_record_side(get_move_pickup(move, 0))] = move;
-}
-
 bool list_holds(const movelist_t &list, move_t move) {
   for (int n = 0; n < list.num_moves; n++)
     if (list.move[n] == move) return true;
@@ -311,7 +306,6 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     }
     adjust_history_score(game, move, draft * draft);
     backup_principle_variation(game, depth, move);
-    if (!check) remember_counter_move(game, prev_move, move);
     if (score >= beta) {
       update_killers(game, move, depth, check, score);
       game->search.branches_pruned++;
@@ -333,7 +327,6 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     best_score = check ? depth - MATE_SCORE : 0;
   }
   if (!is_mate_score(best_score)) best_score /= repeat_numerator;
-  game->best_move[depth] = best_move;
   if (legal_moves == 0) return best_score;
   store_table_entry(game->transposition_table, board.hash, draft, to_table_score(best_score, depth), hash_flag,
                     best_move);
