@@ -111,7 +111,7 @@ void impose_budget(loop_state_t &state) {
 bool game_is_over(game_t *game) {
   std::vector<move_t> legal;
   legal_moves(legal, game->board);
-  return legal.empty() || game->fifty_counter[game->moves_played] > 99 || count_repetition(game) > 2;
+  return legal.empty() || game->fifty_counter[game->moves_played] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2;
 }
 
 // The interface: the lines of the input, sent one by one. While the engine thinks on

@@ -8,6 +8,9 @@
 #include "move.h"
 #include "pieces.h"
 
+// Plies without a capture or a pawn move after which the game is drawn.
+inline constexpr int FIFTY_MOVE_LIMIT = 100;
+
 struct board_t {
   bitboard_t bbp[NUM_PIECE_TYPES];  // squares of each piece type, either side
   bitboard_t bbc[NUM_SIDES];        // squares of each side

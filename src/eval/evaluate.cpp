@@ -12,6 +12,7 @@ namespace {
 constexpr int BISHOP_PAIR = 25;
 constexpr int ROOK_OPEN_FILE = 5;
 constexpr int FIFTY_SCALE_START = 80;
+constexpr int FIFTY_FADE_PLIES = 20;  // from one past the start to one past the limit
 
 struct eval_state_t {
   attack_t a{};
@@ -286,7 +287,8 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
   if (ev < 0 && no_pawns && e.piece_types[WHITE] > 1 && heavy[BLACK] <= 1) ev /= 2;
 
   // Towards the fifty-move draw the score fades to nothing (and stays there).
-  if (board.fifty_counter > FIFTY_SCALE_START) ev = ev * std::max(0, 101 - board.fifty_counter) / 20;
+  if (board.fifty_counter > FIFTY_SCALE_START)
+    ev = ev * std::max(0, FIFTY_MOVE_LIMIT + 1 - board.fifty_counter) / FIFTY_FADE_PLIES;
 
   ev = std::clamp(ev, -EVAL_LIMIT, EVAL_LIMIT);
   return int16_t(side_to_move == WHITE ? ev : -ev);

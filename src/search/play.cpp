@@ -286,7 +286,7 @@ bool computer_play(game_t *game, int max_depth) {
   const uint32_t ply = game->moves_played;
   const bool analysing = game->analysing;
   // A mate stands even on the move that reaches the fifty-move or repetition draw.
-  if (game->fifty_counter[ply] > 99 || count_repetition(game) > 2) {
+  if (game->fifty_counter[ply] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2) {
     if (!has_legal_move(game)) game->search.win_or_loss = player_in_check(game->board, game->board.side_to_move);
     return false;
   }

@@ -19,6 +19,8 @@ constexpr int RAZOR_MARGIN_PER_PLY = 50;
 constexpr int STATIC_CUT_PER_PLY = 300;
 constexpr int QUIET_MOVE_SCORE = 999;  // ordering scores up to this: quiet moves and non-winning captures
 constexpr int HASH_PRUNE_FIFTY_LIMIT = 79;
+// Inside the search the fifty-move draw is scored two plies past the limit.
+constexpr int SEARCH_FIFTY_DRAW = FIFTY_MOVE_LIMIT + 2;
 
 int to_table_score(int score, int depth) {
   if (score > MATE_THRESHOLD) return score + depth;
@@ -192,7 +194,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   game->hash_hit[depth + 1] = false;
 
   // 2. Draws.
-  if (game->fifty_counter[ply] > 101) return 0;
+  if (game->fifty_counter[ply] >= SEARCH_FIFTY_DRAW) return 0;
   if (insufficient_material(board)) return 0;
   int repeat_numerator = 1;
   if (game->repetition_hash_table[board.hash & 0xffff] > 1) {
