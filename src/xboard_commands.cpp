@@ -557,8 +557,8 @@ bool edit_position_line(loop_state_t &state, const char *input) {
     // Castling wherever king and rook stand at home; the reader drops the rest.
     snprintf(fen + len, sizeof fen - len, " %c KQkq - 0 1", state.game->board.side_to_move == WHITE ? 'w' : 'b');
     set_position(state, fen);
-  } else if (strlen(input) == 3 && input[1] >= 'a' && input[1] <= 'h' && input[2] >= '1' && input[2] <= '8') {
-    const int square = (input[1] - 'a') + 8 * (input[2] - '1');
+  } else if (strlen(input) == 3 && read_square(input + 1) >= 0) {
+    const int square = read_square(input + 1);
     const char letter = input[0] == 'x' ? 0 : state.edit_colour == WHITE ? input[0] : char(tolower(input[0]));
     const char *army = state.edit_colour == WHITE ? white_piece_string : black_piece_string;
     if (letter && piece_type_of_letter(army, letter) < 0) {

@@ -9,13 +9,6 @@
 
 namespace {
 
-// A square from a file letter and a rank digit, or -1 (which matches no move) when the
-// text names no square of the board: "i1" must not turn into a2.
-int text_square(const char *p) {
-  if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
-  return (p[0] - 'a') + 8 * (p[1] - '1');
-}
-
 int symbol_type(char letter) {
   if (letter == ' ' || letter == '\0') return -1;
   int type = piece_type_of_letter(piece_symbol_string, letter);
@@ -32,7 +25,7 @@ void print_legal_moves(const movelist_t &list) {
 int find_drop(const movelist_t &list, const char *text) {
   const int type = symbol_type(text[0]);
   if (type < 0 || !text[2] || !text[3]) return -1;
-  const int square = text_square(text + 2);
+  const int square = read_square(text + 2);  // -1 matches no move
   for (int n = 0; n < list.num_moves; n++) {
     const uint32_t drop = get_move_drop(list.move[n], 0);
     if (get_move_drops(list.move[n]) > 0 && get_record_square(drop) == square && get_record_piece(drop) == type)
@@ -91,7 +84,7 @@ int find_move(const movelist_t &list, const char *text) {
   if (text[0] == 'O' && strncmp(text, "O-O", 3) == 0) return find_castling(list, text);
   if (strlen(text) < 4) return -1;
 
-  const int from = text_square(text), to = text_square(text + 2);
+  const int from = read_square(text), to = read_square(text + 2);  // -1 matches no move
   int n = validate_move(&list, from, to);
   if (!text[4]) {
     if (n < 0 || !is_promotion_move(list.move[n])) return n;

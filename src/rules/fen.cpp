@@ -26,12 +26,6 @@ const char *skip_blanks(const char *p) {
   return p;
 }
 
-// A square written as file letter and rank digit, or -1 when it names none.
-int read_square(const char *p) {
-  if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
-  return (p[0] - 'a') + 8 * (p[1] - '1');
-}
-
 const char *read_placement(board_t &board, const char *p) {
   int square = 56;
   for (; *p && !is_blank(*p) && square >= 0 && *p != '['; p++) {
