@@ -114,7 +114,7 @@ char *move_announcement(move_t move, char *buffer) {
     letter = char(tolower(piece_symbol_string[get_record_piece(gate)]));
     if (is_castle_move(move) && get_record_square(gate) != from) {
       // Gated on the corner: written from the corner to the king's square.
-      const int corner = from < to ? to + 1 : to - 2, king = from < to ? to - 2 : to + 2;
+      const int corner = castling_corner(from, to), king = castling_king_home(from, to);
       snprintf(buffer, size, "%s%s%c", square_names[corner], square_names[king], letter);
       return buffer;
     }

@@ -96,7 +96,7 @@ int find_move(const movelist_t &list, const char *text) {
   int pickup_square = from, drop_square = to;
   if (n < 0) {
     // Castling written from the corner to the king's square, gating on the corner.
-    const int king_dest = to > from ? from + 2 : from - 1;
+    const int king_dest = castling_king_destination(from, to);
     n = validate_move(&list, to, king_dest);
     if (n < 0 || !is_castle_move(list.move[n])) return -1;
     pickup_square = to;
