@@ -11,6 +11,14 @@
 // Plies without a capture or a pawn move after which the game is drawn.
 inline constexpr int FIFTY_MOVE_LIMIT = 100;
 
+// Castling: the unmoved king and rook it needs and the king's destination, on White's
+// back rank; Black's lie BLACK_RANK_SHIFT squares up.
+inline constexpr bitboard_t SHORT_CASTLE_MARKS = 0x90ULL;  // e1, h1
+inline constexpr bitboard_t LONG_CASTLE_MARKS = 0x11ULL;   // a1, e1
+inline constexpr int SHORT_CASTLE_KING_DEST = 6;           // g1
+inline constexpr int LONG_CASTLE_KING_DEST = 2;            // c1
+inline constexpr int BLACK_RANK_SHIFT = 56;
+
 struct board_t {
   bitboard_t bbp[NUM_PIECE_TYPES];  // squares of each piece type, either side
   bitboard_t bbc[NUM_SIDES];        // squares of each side

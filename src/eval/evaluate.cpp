@@ -143,12 +143,12 @@ bool bare_king_term(const board_t &board, const eval_state_t &e, int &term) {
 int scaled_11(int x) { return 11 * x / 10; }
 
 int castling_king_term(const board_t &board, int king, sides side, const attack_t &a, int enemy_strength) {
-  const int shift = side == WHITE ? 0 : 56;
+  const int shift = side == WHITE ? 0 : BLACK_RANK_SHIFT;
   const int w = scaled_11(evaluate_king_safety(board, king, side, a));
-  const bool short_ok = (board.init & (0x90ULL << shift)) == (0x90ULL << shift);
-  const bool long_ok = (board.init & (0x11ULL << shift)) == (0x11ULL << shift);
-  const int s = short_ok ? evaluate_king_safety(board, 6 + shift, side, a) : -16000;
-  const int l = long_ok ? evaluate_king_safety(board, 2 + shift, side, a) : -16000;
+  const bool short_ok = (board.init & (SHORT_CASTLE_MARKS << shift)) == (SHORT_CASTLE_MARKS << shift);
+  const bool long_ok = (board.init & (LONG_CASTLE_MARKS << shift)) == (LONG_CASTLE_MARKS << shift);
+  const int s = short_ok ? evaluate_king_safety(board, SHORT_CASTLE_KING_DEST + shift, side, a) : -16000;
+  const int l = long_ok ? evaluate_king_safety(board, LONG_CASTLE_KING_DEST + shift, side, a) : -16000;
   int best = std::max(s, l);
   if (short_ok && long_ok) best = scaled_11(best);
   const int c = (w + std::max(w, best)) / 2;

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr bitboard_t SHORT_CASTLE_MARKS = 0x90ULL;  // e1, h1
-constexpr bitboard_t LONG_CASTLE_MARKS = 0x11ULL;   // a1, e1
 constexpr int8_t FIFTY_COUNTER_MAX = 127;
 
 struct castling_field_t {
@@ -86,7 +84,7 @@ const char *read_castling(board_t &board, const char *p) {
   if (*p) p++;
 
   for (int side = WHITE; side <= BLACK; side++) {
-    const int shift = side == WHITE ? 0 : 56;
+    const int shift = side == WHITE ? 0 : BLACK_RANK_SHIFT;
     const bitboard_t short_marks = SHORT_CASTLE_MARKS << shift, long_marks = LONG_CASTLE_MARKS << shift;
     const bitboard_t back = board_rank[side == WHITE ? 0 : 7];
     bitboard_t implied = 0;

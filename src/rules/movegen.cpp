@@ -5,14 +5,14 @@
 
 namespace {
 
-constexpr bitboard_t short_castle_mask[2] = {0x90ULL, 0x9000000000000000ULL};
+constexpr bitboard_t short_castle_mask[2] = {SHORT_CASTLE_MARKS, SHORT_CASTLE_MARKS << BLACK_RANK_SHIFT};
 constexpr bitboard_t short_castle_free[2] = {0x60ULL, 0x6000000000000000ULL};
 constexpr bitboard_t short_castle_safe[2] = {0x70ULL, 0x7000000000000000ULL};
-constexpr int short_castle_king_dest[2] = {6, 62};
-constexpr bitboard_t long_castle_mask[2] = {0x11ULL, 0x1100000000000000ULL};
+constexpr int short_castle_king_dest[2] = {SHORT_CASTLE_KING_DEST, SHORT_CASTLE_KING_DEST + BLACK_RANK_SHIFT};
+constexpr bitboard_t long_castle_mask[2] = {LONG_CASTLE_MARKS, LONG_CASTLE_MARKS << BLACK_RANK_SHIFT};
 constexpr bitboard_t long_castle_free[2] = {0xeULL, 0xe00000000000000ULL};
 constexpr bitboard_t long_castle_safe[2] = {0x1cULL, 0x1c00000000000000ULL};
-constexpr int long_castle_king_dest[2] = {2, 58};
+constexpr int long_castle_king_dest[2] = {LONG_CASTLE_KING_DEST, LONG_CASTLE_KING_DEST + BLACK_RANK_SHIFT};
 
 struct generation_t {
   movelist_t &list;
