@@ -34,6 +34,16 @@ struct board_t {
   int16_t holdings[NUM_SIDES];  // bit t: a piece of type t in hand
 };
 
+// Piece sets, either side ------------------------------------------------------------
+inline bitboard_t all_pawns(const board_t &board) { return board.bbp[PAWN] | board.bbp[HOPLITE]; }
+inline bitboard_t all_kings(const board_t &board) { return board.bbp[KING] | board.bbp[SKING]; }
+// The squares of the piece types in the bit set `types`.
+inline bitboard_t pieces_of_types(const board_t &board, uint16_t types) {
+  bitboard_t bb = 0;
+  for (; types; types &= types - 1) bb |= board.bbp[bitscan16(types)];
+  return bb;
+}
+
 // Setting up -------------------------------------------------------------------------
 void clear_board(board_t &board);
 void place_piece(board_t &board, sides side, int type, int square);

@@ -53,12 +53,12 @@ void piece_loop(const board_t &board, eval_state_t &e) {
 }
 
 int rook_movers_outside(const board_t &board, bitboard_t squares, sides side) {
-  const bitboard_t movers = board.bbp[ROOK] | board.bbp[QUEEN] | board.bbp[GENERAL] | board.bbp[MARSHAL];
+  const bitboard_t movers = pieces_of_types(board, ROOK_MOVERS);
   return popcount(movers & board.bbc[side] & ~squares);
 }
 
 void rooks_on_open_files(const board_t &board, eval_state_t &e) {
-  bitboard_t fill = board.bbp[PAWN] | board.bbp[HOPLITE];
+  bitboard_t fill = all_pawns(board);
   fill |= fill << 8;
   fill |= fill << 16;
   fill |= fill << 32;
@@ -254,7 +254,7 @@ int16_t evaluate_king_safety(const board_t &board, int king_square, sides side, 
   index += popcount(zone & attacked);
   index += popcount(zone & attacked & ~defended);
   index += popcount(front & ~board.bbc[side]);
-  index += popcount(front & ~(board.bbc[side] & (board.bbp[PAWN] | board.bbp[HOPLITE])));
+  index += popcount(front & ~(board.bbc[side] & all_pawns(board)));
   index += advance_table[psq_map[side][king_square]];
   return king_safety_penalty[std::min(index, 40)];
 }
@@ -282,7 +282,7 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
   }
   if ((ev > 0 && !e.can_win[WHITE]) || (ev < 0 && !e.can_win[BLACK])) ev = positional;
 
-  const bool no_pawns = (board.bbp[PAWN] | board.bbp[HOPLITE]) == 0;
+  const bool no_pawns = all_pawns(board) == 0;
   if (ev > 0 && no_pawns && e.piece_types[BLACK] > 1 && heavy[WHITE] <= 1) ev >>= 1;
   if (ev < 0 && no_pawns && e.piece_types[WHITE] > 1 && heavy[BLACK] <= 1) ev /= 2;
 

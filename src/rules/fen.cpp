@@ -125,7 +125,7 @@ void validate_en_passant(board_t &board) {
   const int ep = board.ep, capture = board.ep_capture;
   const bool valid = ep > 0 && ep < 64 && capture >= 0 && capture < 64 && !(board.occ & square_bitboards[ep]) &&
                      (board.bbc[next_side[board.side_to_move]] & square_bitboards[capture]) &&
-                     ((board.bbp[PAWN] | board.bbp[HOPLITE]) & square_bitboards[capture]);
+                     (all_pawns(board) & square_bitboards[capture]);
   if (!valid) board.ep = board.ep_capture = 0;
 }
 

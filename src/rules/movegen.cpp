@@ -23,12 +23,6 @@ struct generation_t {
   uint16_t promotions;
 };
 
-inline bitboard_t pieces_of_types(const board_t &board, uint16_t types) {
-  bitboard_t bb = 0;
-  for (; types; types &= types - 1) bb |= board.bbp[bitscan16(types)];
-  return bb;
-}
-
 void add_quiet_moves(generation_t &g, int piece, int from, bitboard_t targets) {
   const move_t flags = is_pawn_type(piece) ? MOVE_IRREVERSIBLE : 0;
   for (; targets; targets &= targets - 1)
@@ -159,7 +153,7 @@ void generate_moves_mask(movelist_t &movelist, const board_t &board, bitboard_t 
     add_captures(g, LIEUTENANT, s, lieutenant_attack[s] & g.capture_targets);
   }
   add_piece_moves(g, from & board.bbp[CAPTAIN], [](int s) { return captain_attack[s]; });
-  add_piece_moves(g, from & (board.bbp[KING] | board.bbp[SKING]), [](int s) { return king_attack[s]; });
+  add_piece_moves(g, from & all_kings(board), [](int s) { return king_attack[s]; });
   add_pawn_moves(g, from & board.bbp[PAWN], pawn_step, pawn_step2, pawn_attack, board_rank[7], to_mask);
   add_pawn_moves(g, from & board.bbp[HOPLITE], hoplite_step, hoplite_step2, hoplite_attack, board_rank[0], to_mask);
 
@@ -186,8 +180,8 @@ void generate_quiescence_moves(movelist_t &movelist, const board_t &board, sides
   movelist.num_moves = movelist.cur_move = 0;
   const bitboard_t enemy = board.bbc[next_side[side_to_move]];
   generate_moves_mask(movelist, board, ~0ULL, enemy, side_to_move, PROMOTE_QUIESCENCE);
-  generate_moves_mask(movelist, board, board.bbp[PAWN] | board.bbp[HOPLITE], (board_rank[0] | board_rank[7]) & ~enemy,
-                      side_to_move, PROMOTE_QUIESCENCE);
+  generate_moves_mask(movelist, board, all_pawns(board), (board_rank[0] | board_rank[7]) & ~enemy, side_to_move,
+                      PROMOTE_QUIESCENCE);
   if (board.holdings[side_to_move]) generate_gate_moves(movelist, board, side_to_move);
 }
 

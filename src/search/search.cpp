@@ -42,7 +42,7 @@ int static_score_of(game_t *game) {
 bool insufficient_material(const board_t &board) {
   if (!more_than_one_bit(board.bbc[WHITE]) && !more_than_one_bit(board.bbc[BLACK])) return true;
   const bitboard_t minors = board.bbp[KNIGHT] | board.bbp[BISHOP] | board.bbp[LIEUTENANT];
-  const bitboard_t kings = board.bbp[KING] | board.bbp[SKING];
+  const bitboard_t kings = all_kings(board);
   return minors && !more_than_one_bit(minors) && (minors | kings) == board.occ;
 }
 
