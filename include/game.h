@@ -14,6 +14,7 @@ inline constexpr int MAX_SEARCH_DEPTH = 80;          // entries of the per-ply s
 inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-ply history; it grows
 inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
 inline constexpr int REPETITION_TABLE_SIZE = 65536;
+inline constexpr int KILLERS_PER_PLY = 2;
 
 // The clock is asked once every 32768 evaluated positions; with little time for the move,
 // every 1024, so that a fast game is not lost on time between two looks at the clock.
@@ -54,7 +55,7 @@ struct game_t {
   std::vector<uint64_t> hash_key;
   std::vector<bitboard_t> init;
   std::vector<uint8_t> in_check;
-  move_t killer[2][MAX_SEARCH_DEPTH];
+  move_t killer[KILLERS_PER_PLY][MAX_SEARCH_DEPTH];
   move_t mate_killer[MAX_SEARCH_DEPTH];
   int32_t history[2][16][64];
   int32_t max_history;

@@ -186,7 +186,7 @@ void cmd_edit(loop_state_t &state, const char *) {
 void cmd_eval(loop_state_t &state, const char *) {
   if (!state.game) return;
   const board_t &board = state.game->board;
-  printf("%d\n", static_evaluation(board, board.side_to_move, -16000, 16000));
+  printf("%d\n", static_evaluation(board, board.side_to_move, -MATE_SCORE, MATE_SCORE));
 }
 
 // "readfen FILE", "readepd FILE": the position on the file's first line.
