@@ -112,7 +112,7 @@ void impose_budget(loop_state_t &state) {
 bool game_is_over(game_t *game) {
   std::vector<move_t> legal;
   legal_moves(legal, game->board);
-  return legal.empty() || game->fifty_counter[game->moves_played] > 99 || count_repetition(game) > 2;
+  return legal.empty() || game->fifty_counter[game->moves_played] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2;
 }
 
 // The interface: the lines of the input, sent one by one. While the engine thinks on
@@ -244,7 +244,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   prompt = true;
   may_ponder = false;
   reset_input();
-  pause_analysis = false;
   set_xboard_output_function(log_xboard_output);
   sgenrand(1);
 

@@ -53,9 +53,6 @@ constexpr position_set_t POSITIONS[FUZZ_VARIANTS] = {
 constexpr size_t MAX_LINE = 256;
 constexpr size_t MAX_PLIES = 600;
 
-bool is_square_name(const char *p) { return p[0] >= 'a' && p[0] <= 'h' && p[1] >= '1' && p[1] <= '8'; }
-int square_of(const char *p) { return (p[0] - 'a') + 8 * (p[1] - '1'); }
-
 // The type a promotion or gating letter stands for, as the interface means it.
 int letter_type(const rules_t &rules, char letter) {
   if (letter == ' ' || letter == '\0') return -1;
@@ -91,7 +88,7 @@ bool listed(const board_t &board, move_t move) {
 void check_text_names_move(const rules_t &rules, const char *text, move_t move) {
   if (text[0] && text[1] == '@') {
     const uint32_t drop = get_move_drop(move, 0);
-    FUZZ_CHECK(is_square_name(text + 2) && get_record_square(drop) == square_of(text + 2),
+    FUZZ_CHECK(get_record_square(drop) == read_square(text + 2),
                "\"%s\" played %s: not the square named", text, text_of(rules, move));
     return;
   }
@@ -99,9 +96,9 @@ void check_text_names_move(const rules_t &rules, const char *text, move_t move) 
     FUZZ_CHECK(is_castle_move(move), "\"%s\" played %s, not a castling", text, text_of(rules, move));
     return;
   }
-  FUZZ_CHECK(strlen(text) >= 4 && is_square_name(text) && is_square_name(text + 2),
+  FUZZ_CHECK(strlen(text) >= 4 && read_square(text) >= 0 && read_square(text + 2) >= 0,
              "\"%s\" names no squares yet played %s", text, text_of(rules, move));
-  const int from = square_of(text), to = square_of(text + 2);
+  const int from = read_square(text), to = read_square(text + 2);
   const bool corner_form = is_castle_move(move) && is_gate_move(move) && text[4] &&
                            get_record_square(get_move_pickup(move, 1)) == from &&
                            get_move_from(move) == to;

@@ -225,7 +225,7 @@ void check_position(const game_t *game, const char *where, bool strict) {
                square_names[board.ep]);
     const bitboard_t victim = square_bitboards[board.ep_capture];
     FUZZ_CHECK((board.bbc[next_side[board.side_to_move]] & victim) &&
-                   ((board.bbp[PAWN] | board.bbp[HOPLITE]) & victim),
+                   (all_pawns(board) & victim),
                "%s: no pawn of the side that just moved on %s", where, square_names[board.ep_capture]);
   }
   for (int side = WHITE; side <= BLACK; side++)

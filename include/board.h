@@ -10,6 +10,17 @@
 
 struct rules_t;
 
+// Plies without a capture or a pawn move after which the game is drawn.
+inline constexpr int FIFTY_MOVE_LIMIT = 100;
+
+// Castling: the unmoved king and rook it needs and the king's destination, on White's
+// back rank; Black's lie BLACK_RANK_SHIFT squares up.
+inline constexpr bitboard_t SHORT_CASTLE_MARKS = 0x90ULL;  // e1, h1
+inline constexpr bitboard_t LONG_CASTLE_MARKS = 0x11ULL;   // a1, e1
+inline constexpr int SHORT_CASTLE_KING_DEST = 6;           // g1
+inline constexpr int LONG_CASTLE_KING_DEST = 2;            // c1
+inline constexpr int BLACK_RANK_SHIFT = 56;
+
 struct board_t {
   const rules_t *rules;             // the rules of the game the position belongs to
   bitboard_t bbp[NUM_PIECE_TYPES];  // squares of each piece type, either side
@@ -25,6 +36,16 @@ struct board_t {
   bool in_check;
   int16_t holdings[NUM_SIDES];  // bit t: a piece of type t in hand
 };
+
+// Piece sets, either side ------------------------------------------------------------
+inline bitboard_t all_pawns(const board_t &board) { return board.bbp[PAWN] | board.bbp[HOPLITE]; }
+inline bitboard_t all_kings(const board_t &board) { return board.bbp[KING] | board.bbp[SKING]; }
+// The squares of the piece types in the bit set `types`.
+inline bitboard_t pieces_of_types(const board_t &board, uint16_t types) {
+  bitboard_t bb = 0;
+  for (; types; types &= types - 1) bb |= board.bbp[bitscan16(types)];
+  return bb;
+}
 
 // Setting up -------------------------------------------------------------------------
 // Empties the board; it keeps the rules it has.

@@ -14,6 +14,26 @@ inline constexpr int MAX_SEARCH_DEPTH = 80;          // entries of the per-ply s
 inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-ply history; it grows
 inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
 inline constexpr int REPETITION_TABLE_SIZE = 65536;
+inline constexpr int KILLERS_PER_PLY = 2;
+
+// The clock is asked once every 32768 evaluated positions; with little time for the move,
+// every 1024, so that a fast game is not lost on time between two looks at the clock.
+inline constexpr uint32_t CLOCK_POLL_MASK = 0x7fff;
+inline constexpr uint32_t FAST_CLOCK_POLL_MASK = 0x3ff;
+inline constexpr int FAST_CLOCK_MS = 1000;
+
+// Statistics and flags of the game's search; all but the poll mask are reset at the
+// start of every search.
+struct search_state_t {
+  uint32_t positions_evaluated;
+  uint32_t moves_searched;
+  int32_t positions_in_hashtable;
+  int32_t branches_pruned;
+  volatile bool abort_search;
+  bool win_or_loss;     // the search found no move: the side to move is mated
+  bool pause_analysis;  // the analysis has said all it can and waits for input
+  uint32_t clock_poll_mask = CLOCK_POLL_MASK;
+};
 
 struct game_t;
 using output_function_t = void (*)(const char *fmt, ...);
@@ -26,9 +46,7 @@ struct game_t {
   // Moves of pieces the interface does not know by the variant's name alone, as the
   // lines "piece LETTER& BETZA" to send it once the game is chosen; nullptr when none.
   uint32_t moves_played;
-  uint32_t last_move;
   uint32_t max_moves;  // entries of each per-ply array
-  std::vector<int16_t> score;
   std::vector<move_t> move_list;
   std::vector<int8_t> fifty_counter;
   std::vector<int8_t> ep;
@@ -36,20 +54,14 @@ struct game_t {
   std::vector<uint64_t> hash_key;
   std::vector<bitboard_t> init;
   std::vector<uint8_t> in_check;
-  std::vector<uint8_t> did_castle;
-  move_t killer[2][MAX_SEARCH_DEPTH];
+  move_t killer[KILLERS_PER_PLY][MAX_SEARCH_DEPTH];
   move_t mate_killer[MAX_SEARCH_DEPTH];
-  move_t good_capture[2][MAX_SEARCH_DEPTH];
-  move_t null_killer[MAX_SEARCH_DEPTH];
-  move_t counter[64][64][2];
-  move_t combo[64][64][2];
   int32_t history[2][16][64];
   int32_t max_history;
   move_t principle_variation[MAX_SEARCH_DEPTH][MAX_SEARCH_DEPTH];
   int32_t length_of_variation[MAX_SEARCH_DEPTH];
   int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];
   bool hash_hit[MAX_SEARCH_DEPTH];
-  move_t best_move[MAX_SEARCH_DEPTH];
   uint32_t default_hash_size;
   hash_table_t *transposition_table;
   // Positions seen so far per value of the low 16 bits of their key. Wide counters:
@@ -69,13 +81,10 @@ struct game_t {
   move_t ponder_move;
   bool analysing;
   bool abandon_move;  // the interface left the game while the engine thought: play nothing
+  search_state_t search;
   char *name;
-  char *name_white;
-  char *name_black;
   output_function_t output_iteration;
-  output_function_t uci_output;
   output_function_t xboard_output;
-  output_function_t error_output;
   game_predicate_t check_clock;
   game_predicate_t check_keyboard;
 };
@@ -92,9 +101,6 @@ void set_transposition_table_size(game_t *game, uint64_t nelem);
 void replace_text(char *&field, const char *text);
 
 // Default output hooks -----------------------------------------------------------------
-extern output_function_t default_iteration_output, default_uci_output, default_xboard_output, default_error_output;
-void playgame_init();
+extern output_function_t default_iteration_output, default_xboard_output;
 void set_default_output_function(output_function_t f);
 void set_xboard_output_function(output_function_t f);
-void set_error_output_function(output_function_t f);
-void printfstderr(const char *fmt, ...);

@@ -109,6 +109,17 @@ inline constexpr move_t encode_castle_move(int side, int king_from, int corner_p
          move_t(make_record(corner_piece, side, corner_from)) << 16 | move_t(make_record(5, side, king_to)) << 27 |
          move_t(make_record(corner_piece, side, corner_to)) << 38 | MOVE_IRREVERSIBLE;
 }
+// A castling gated on the rook's corner is written from the corner to the king's home
+// square: the two squares from the king's move, and back from them its destination.
+inline constexpr int castling_corner(int king_from, int king_to) {
+  return king_from < king_to ? king_to + 1 : king_to - 2;
+}
+inline constexpr int castling_king_home(int king_from, int king_to) {
+  return king_from < king_to ? king_to - 2 : king_to + 2;
+}
+inline constexpr int castling_king_destination(int corner, int king_home) {
+  return king_home > corner ? corner + 2 : corner - 1;
+}
 inline constexpr move_t encode_drop_move(int piece, int side, int square) {
   return 1 << 2 | move_t(make_record(piece, side, square)) << 5;
 }

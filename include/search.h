@@ -14,22 +14,6 @@ inline constexpr int NO_SCORE = -32000;
 inline constexpr int MAX_ITERATIONS = 60;
 inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
 
-// Search statistics and flags, reset at the start of every search ------------------------
-extern uint32_t positions_evaluated;
-extern uint32_t moves_searched;
-extern int32_t positions_in_hashtable;
-extern int32_t branches_pruned;
-extern volatile bool abort_search;
-extern bool win_or_loss;
-extern bool pause_analysis;
-
-// The clock is asked once every 32768 evaluated positions; with little time for the move,
-// every 1024, so that a fast game is not lost on time between two looks at the clock.
-inline constexpr uint32_t CLOCK_POLL_MASK = 0x7fff;
-inline constexpr uint32_t FAST_CLOCK_POLL_MASK = 0x3ff;
-inline constexpr int FAST_CLOCK_MS = 1000;
-extern uint32_t clock_poll_mask;
-
 // Move ordering --------------------------------------------------------------------------
 void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move);
 move_t pick_next_move(movelist_t &movelist, int *move_score);

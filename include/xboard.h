@@ -19,7 +19,6 @@ inline constexpr const char *ARCH_LABEL = "(i386)";
 // Output primitives --------------------------------------------------------------------
 // Every answer is written whole, however long, with its line end.
 void log_xboard_output(const char *fmt, ...);
-void log_xboard_error(const char *fmt, ...);
 char *chomp(char *s);
 
 // Variants -----------------------------------------------------------------------------

@@ -85,6 +85,19 @@ TEST(SquareNames, NamesFileLetterThenRankAndSurviveAReload) {
   }
 }
 
+TEST(SquareNames, ReadingTakesOnlyASquareOfTheBoard) {
+  ensure_engine_initialised();
+  const struct {
+    const char *text;
+    int square;
+  } cases[] = {
+      {"a1", 0},  {"h1", 7},  {"e4", 28}, {"h8", 63}, {"e2e4", 12},  // the first square of a longer text
+      {"i1", -1}, {"a9", -1}, {"a0", -1}, {"A1", -1}, {"e", -1},    {"", -1},
+  };
+  for (const auto &c : cases) EXPECT_EQ(read_square(c.text), c.square) << '"' << c.text << '"';
+  for (int square = 0; square < 64; square++) EXPECT_EQ(read_square(square_names[square]), square);
+}
+
 // Making and unmaking moves ------------------------------------------------------------
 
 // What makemove and unmakemove must restore: pieces, key, side and hands.

@@ -195,7 +195,7 @@ TEST(Search, NodeLimitStopsAtExactlyMaxNodes) {
   game_t *game = search_game(variant::standard, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
   game->max_nodes = 1000;
   ASSERT_TRUE(computer_play(game, 60));
-  EXPECT_EQ(moves_searched, 1000u);
+  EXPECT_EQ(game->search.moves_searched, 1000u);
   end_game(game);
 }
 
@@ -211,7 +211,7 @@ TEST(Search, NoMoveWhenTheGameIsOver) {
   for (const auto &c : cases) {
     game_t *game = search_game(variant::standard, c.fen);
     EXPECT_FALSE(computer_play(game, 10)) << c.fen;
-    EXPECT_EQ(win_or_loss, c.mated) << c.fen;
+    EXPECT_EQ(game->search.win_or_loss, c.mated) << c.fen;
     end_game(game);
   }
 }

@@ -142,7 +142,7 @@ bool board_is_ok(const board_t &board) {
 void print_bitboards(const board_t &board) {
   printf("%s to move\n", board.side_to_move == WHITE ? "White" : "Black");
   printf("White pieces\tBlack pieces\tUnmoved pieces\tRoyal\t\tep\n");
-  const bitboard_t royal = board.bbp[KING] | board.bbp[SKING];
+  const bitboard_t royal = all_kings(board);
   const bitboard_t ep = board.ep ? square_bitboards[board.ep] : 0;
   for (int rank = 7; rank >= 0; rank--) {
     for (bitboard_t bb : {board.bbc[WHITE], board.bbc[BLACK], board.init, royal}) {

@@ -1,4 +1,4 @@
-// Square names.
+// Square texts: the names of the squares and the reading of one.
 
 #include "square.h"
 
@@ -20,4 +20,9 @@ void load_square_names(int files, int ranks) {
       square_names[f + 8 * (r - 1)] = name;
     }
   }
+}
+
+int read_square(const char *text) {
+  if (text[0] < 'a' || text[0] > 'h' || text[1] < '1' || text[1] > '8') return -1;
+  return pack_rank_file(text[1] - '1', text[0] - 'a');
 }

@@ -11,6 +11,47 @@ namespace {
 constexpr int BISHOP_PAIR = 25;
 constexpr int ROOK_OPEN_FILE = 5;
 constexpr int FIFTY_SCALE_START = 80;
+constexpr int FIFTY_FADE_PLIES = 20;  // from one past the start to one past the limit
+
+// Pieces in hand, in eighths of their value, by the number of unmoved back-rank pieces.
+constexpr int HAND_EIGHTHS[9] = {0, 1, 1, 3, 4, 8, 8, 8, 8};
+constexpr int EIGHTHS = 8;
+constexpr int MOBILITY_DIVISOR = 8;
+
+// Material corrections that depend on the number of pawns on the board.
+constexpr int ROOK_BONUS = 15;
+constexpr int ROOK_LOSS_PER_PAWN = 3;
+constexpr int KNIGHT_GAIN_PER_PAWN = 4;
+constexpr int KNIGHT_PAWN_PAR = 5;  // own pawns at which a knight gains and loses nothing
+constexpr int CAPTAIN_HEAVY_WEIGHT = 10;
+constexpr int CAPTAIN_LOSS_PER_PAWN = 3;
+constexpr int CAPTAIN_PENALTY = 16;
+constexpr int HOPLITE_GAIN_PER_PAWN = 5;  // Spartan: each hoplite weighed against White's pawns
+constexpr int HOPLITE_PENALTY = 40;
+constexpr int LIEUTENANT_GAIN_PER_MISSING_PAWN = 2;
+constexpr int FULL_PAWN_COUNT = 8;
+
+// Few pieces left: pawns weigh more, and a side short of pawns loses a little.
+constexpr int FEW_PIECES = 5;
+constexpr int FEW_PIECES_PAWN_WEIGHT = 4;
+constexpr int FEW_PIECES_PIECE_WEIGHT = 2;
+constexpr int FEW_PAWNS = 3;
+constexpr int MISSING_PAWN_PENALTY = 5;
+constexpr int NO_PAWN_PENALTY = 5;
+
+constexpr int ROOK_AGAINST_MINOR_DIVISOR = 4;  // a rook against a lieutenant or captain alone
+
+// Passed Black pawn-like pieces: a bonus for each rank advanced, once past the third.
+constexpr int PASSED_MIN_ADVANCE = 3;
+constexpr int PASSED_PER_ADVANCE = 50;
+constexpr int PASSED_OFFSET = 150;
+constexpr int PROTECTED_PASSER_BONUS = 25;
+
+// King safety: the attackers' weight in sevenths, up to four; the highest penalty index used.
+constexpr int ATTACKER_WEIGHT_DIVISOR = 7;
+constexpr int MAX_ATTACKER_INDEX = 4;
+constexpr int MAX_SAFETY_INDEX = 40;
+constexpr int NO_CASTLING_SAFETY = -16000;  // below any safety score: the castling is not there
 
 struct eval_state_t {
   attack_t a{};
@@ -26,10 +67,10 @@ struct eval_state_t {
 int held_material(const board_t &board, sides side) {
   if (!board.holdings[side]) return 0;
   const int u = popcount(board.init & board_rank[side == WHITE ? 0 : 7]);
-  const int f = u > 4 ? 8 : u == 2 ? 1 : u;
+  const int f = HAND_EIGHTHS[u];
   int value = 0;
   for (uint16_t types = uint16_t(board.holdings[side]); types; types &= types - 1)
-    value += piece_value[bitscan16(types)] * f / 8;
+    value += piece_value[bitscan16(types)] * f / EIGHTHS;
   return value;
 }
 
@@ -51,12 +92,12 @@ void piece_loop(const board_t &board, eval_state_t &e) {
 }
 
 int rook_movers_outside(const board_t &board, bitboard_t squares, sides side) {
-  const bitboard_t movers = board.bbp[ROOK] | board.bbp[QUEEN] | board.bbp[GENERAL] | board.bbp[MARSHAL];
+  const bitboard_t movers = pieces_of_types(board, ROOK_MOVERS);
   return popcount(movers & board.bbc[side] & ~squares);
 }
 
 void rooks_on_open_files(const board_t &board, eval_state_t &e) {
-  bitboard_t fill = board.bbp[PAWN] | board.bbp[HOPLITE];
+  bitboard_t fill = all_pawns(board);
   fill |= fill << 8;
   fill |= fill << 16;
   fill |= fill << 32;
@@ -69,12 +110,13 @@ void material_corrections(const board_t &board, eval_state_t &e) {
   const int pw = w[PAWN], pb = b[HOPLITE];
   if (w[BISHOP] >= 2) e.mat += BISHOP_PAIR;
   if (b[BISHOP] >= 2) e.mat -= BISHOP_PAIR;
-  e.mat += w[ROOK] * (15 - 3 * pw) - b[ROOK] * (15 - 3 * pb);
-  if (w[KNIGHT]) e.mat += 4 * (pw - 5);
-  if (b[KNIGHT]) e.mat += 4 * (5 - pb);
-  e.mat += b[CAPTAIN] * (10 * (w[ROOK] + 2 * w[QUEEN]) - 3 * pb - 16);
-  e.mat += 2 * b[LIEUTENANT] * (8 - pb);
-  if (board.rules->pawn_kind[BLACK] == HOPLITE_PAWN) e.mat += (5 * pw - 40) * pb;
+  e.mat += w[ROOK] * (ROOK_BONUS - ROOK_LOSS_PER_PAWN * pw) - b[ROOK] * (ROOK_BONUS - ROOK_LOSS_PER_PAWN * pb);
+  if (w[KNIGHT]) e.mat += KNIGHT_GAIN_PER_PAWN * (pw - KNIGHT_PAWN_PAR);
+  if (b[KNIGHT]) e.mat += KNIGHT_GAIN_PER_PAWN * (KNIGHT_PAWN_PAR - pb);
+  e.mat +=
+      b[CAPTAIN] * (CAPTAIN_HEAVY_WEIGHT * (w[ROOK] + 2 * w[QUEEN]) - CAPTAIN_LOSS_PER_PAWN * pb - CAPTAIN_PENALTY);
+  e.mat += LIEUTENANT_GAIN_PER_MISSING_PAWN * b[LIEUTENANT] * (FULL_PAWN_COUNT - pb);
+  if (board.rules->pawn_kind[BLACK] == HOPLITE_PAWN) e.mat += (HOPLITE_GAIN_PER_PAWN * pw - HOPLITE_PENALTY) * pb;
 }
 
 int heavy_pieces(const board_t &board, const eval_state_t &e, sides side) {
@@ -87,12 +129,12 @@ int heavy_pieces(const board_t &board, const eval_state_t &e, sides side) {
 void few_pieces_and_pawns(eval_state_t &e) {
   const int pw = e.piece_count[WHITE][PAWN], pb = e.piece_count[BLACK][HOPLITE];
   const int pieces = e.num_pieces[WHITE] + e.num_pieces[BLACK] - pw - pb;
-  if (pieces <= 5) {
-    const int d = 4 * (pw + pb) - 2 * pieces;
+  if (pieces <= FEW_PIECES) {
+    const int d = FEW_PIECES_PAWN_WEIGHT * (pw + pb) - FEW_PIECES_PIECE_WEIGHT * pieces;
     e.mat += e.mat > 0 ? d : -d;
   }
-  if (pw <= 3) e.mat -= 5 * (4 - pw) + (pw == 0 ? 5 : 0);
-  if (pb <= 3) e.mat += 5 * (4 - pb) + (pb == 0 ? 5 : 0);
+  if (pw <= FEW_PAWNS) e.mat -= MISSING_PAWN_PENALTY * (FEW_PAWNS + 1 - pw) + (pw == 0 ? NO_PAWN_PENALTY : 0);
+  if (pb <= FEW_PAWNS) e.mat += MISSING_PAWN_PENALTY * (FEW_PAWNS + 1 - pb) + (pb == 0 ? NO_PAWN_PENALTY : 0);
 }
 
 void drawish_material(const board_t &board, eval_state_t &e) {
@@ -110,8 +152,8 @@ void drawish_material(const board_t &board, eval_state_t &e) {
     }
   }
   if (e.piece_types[WHITE] == 2 && w[ROOK] >= 1 && e.piece_types[BLACK] == 2) {
-    if (b[LIEUTENANT]) e.mat /= 4;
-    if (b[CAPTAIN]) e.mat /= 4;
+    if (b[LIEUTENANT]) e.mat /= ROOK_AGAINST_MINOR_DIVISOR;
+    if (b[CAPTAIN]) e.mat /= ROOK_AGAINST_MINOR_DIVISOR;
   } else if (e.piece_types[BLACK] == 1 && e.piece_types[WHITE] == 2 && knight_on_board) {
     e.can_win[WHITE] = false;
   } else if (e.piece_types[WHITE] == 1 && e.piece_types[BLACK] == 2 && knight_on_board) {
@@ -141,12 +183,12 @@ bool bare_king_term(const board_t &board, const eval_state_t &e, int &term) {
 int scaled_11(int x) { return 11 * x / 10; }
 
 int castling_king_term(const board_t &board, int king, sides side, const attack_t &a, int enemy_strength) {
-  const int shift = side == WHITE ? 0 : 56;
+  const int shift = side == WHITE ? 0 : BLACK_RANK_SHIFT;
   const int w = scaled_11(evaluate_king_safety(board, king, side, a));
-  const bool short_ok = (board.init & (0x90ULL << shift)) == (0x90ULL << shift);
-  const bool long_ok = (board.init & (0x11ULL << shift)) == (0x11ULL << shift);
-  const int s = short_ok ? evaluate_king_safety(board, 6 + shift, side, a) : -16000;
-  const int l = long_ok ? evaluate_king_safety(board, 2 + shift, side, a) : -16000;
+  const bool short_ok = (board.init & (SHORT_CASTLE_MARKS << shift)) == (SHORT_CASTLE_MARKS << shift);
+  const bool long_ok = (board.init & (LONG_CASTLE_MARKS << shift)) == (LONG_CASTLE_MARKS << shift);
+  const int s = short_ok ? evaluate_king_safety(board, SHORT_CASTLE_KING_DEST + shift, side, a) : NO_CASTLING_SAFETY;
+  const int l = long_ok ? evaluate_king_safety(board, LONG_CASTLE_KING_DEST + shift, side, a) : NO_CASTLING_SAFETY;
   int best = std::max(s, l);
   if (short_ok && long_ok) best = scaled_11(best);
   const int c = (w + std::max(w, best)) / 2;
@@ -199,8 +241,8 @@ int evaluate_black_pawns(const board_t &board) {
     const bitboard_t front = board.rules->passed_pawn_mask[BLACK][s];
     if (!(front & white_pawns)) {
       const int advanced = 7 - get_rank(s);
-      int v = advanced > 3 ? 50 * advanced - 150 : 0;
-      if (board.rules->hoplite.attacker[s] & black_pawns) v += 25;
+      int v = advanced > PASSED_MIN_ADVANCE ? PASSED_PER_ADVANCE * advanced - PASSED_OFFSET : 0;
+      if (board.rules->hoplite.attacker[s] & black_pawns) v += PROTECTED_PASSER_BONUS;
       if (front & board.bbc[WHITE]) v >>= 2;
       if (front & board.bbc[BLACK]) v /= 2;
       total += v;
@@ -248,13 +290,13 @@ int16_t evaluate_king_safety(const board_t &board, int king_square, sides side, 
     }
     defended |= a.attacks[side][t];
   }
-  index = std::min(index / 7, 4);
+  index = std::min(index / ATTACKER_WEIGHT_DIVISOR, MAX_ATTACKER_INDEX);
   index += popcount(zone & attacked);
   index += popcount(zone & attacked & ~defended);
   index += popcount(front & ~board.bbc[side]);
-  index += popcount(front & ~(board.bbc[side] & (board.bbp[PAWN] | board.bbp[HOPLITE])));
+  index += popcount(front & ~(board.bbc[side] & all_pawns(board)));
   index += advance_table[psq_map[side][king_square]];
-  return king_safety_penalty[std::min(index, 40)];
+  return king_safety_penalty[std::min(index, MAX_SAFETY_INDEX)];
 }
 
 int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*/, int /*beta*/) {
@@ -262,7 +304,7 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
   e.mat = held_material(board, WHITE) - held_material(board, BLACK);
   piece_loop(board, e);
   const int pawns = evaluate_black_pawns(board);
-  e.mob /= 8;
+  e.mob /= MOBILITY_DIVISOR;
   rooks_on_open_files(board, e);
   material_corrections(board, e);
   const int heavy[2] = {heavy_pieces(board, e, WHITE), heavy_pieces(board, e, BLACK)};
@@ -280,12 +322,13 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
   }
   if ((ev > 0 && !e.can_win[WHITE]) || (ev < 0 && !e.can_win[BLACK])) ev = positional;
 
-  const bool no_pawns = (board.bbp[PAWN] | board.bbp[HOPLITE]) == 0;
+  const bool no_pawns = all_pawns(board) == 0;
   if (ev > 0 && no_pawns && e.piece_types[BLACK] > 1 && heavy[WHITE] <= 1) ev >>= 1;
   if (ev < 0 && no_pawns && e.piece_types[WHITE] > 1 && heavy[BLACK] <= 1) ev /= 2;
 
   // Towards the fifty-move draw the score fades to nothing (and stays there).
-  if (board.fifty_counter > FIFTY_SCALE_START) ev = ev * std::max(0, 101 - board.fifty_counter) / 20;
+  if (board.fifty_counter > FIFTY_SCALE_START)
+    ev = ev * std::max(0, FIFTY_MOVE_LIMIT + 1 - board.fifty_counter) / FIFTY_FADE_PLIES;
 
   ev = std::clamp(ev, -EVAL_LIMIT, EVAL_LIMIT);
   return int16_t(side_to_move == WHITE ? ev : -ev);

@@ -27,12 +27,6 @@ bitboard_t get_marshal_attacks(const rules_t &, int where, bitboard_t occ) {
   return get_rook_attacks(where, occ) | knight_attack[where];
 }
 
-inline bitboard_t pieces_of_types(const board_t &board, uint16_t types) {
-  bitboard_t bb = 0;
-  for (; types; types &= types - 1) bb |= board.bbp[bitscan16(types)];
-  return bb;
-}
-
 // Whether any piece of `attackers` (all of one side) attacks `square` with occupancy `occ`,
 // visiting the candidates type by type.
 bool any_attacks(const board_t &board, bitboard_t attackers, int square, bitboard_t occ) {
@@ -52,7 +46,7 @@ bool any_attacks(const board_t &board, bitboard_t attackers, int square, bitboar
 bool royal_is_attacked(const board_t &board, int k, bitboard_t enemy, bitboard_t occ) {
   if (!(super[k] & enemy)) return false;
   if (knight_attack[k] & enemy & pieces_of_types(board, KNIGHT_MOVERS)) return true;
-  if (king_attack[k] & enemy & (board.bbp[KING] | board.bbp[SKING])) return true;
+  if (king_attack[k] & enemy & all_kings(board)) return true;
   if (lieutenant_attack[k] & enemy & board.bbp[LIEUTENANT]) return true;
   if (ferz_attack[k] & enemy & board.bbp[GENERAL]) return true;
   if (captain_attack[k] & enemy & board.bbp[CAPTAIN]) return true;
@@ -83,9 +77,7 @@ const attack_function_t atk[NUM_PIECE_TYPES] = {
     get_king_attacks,    get_bhoplite_attacks, get_lieutenant_attacks, get_captain_attacks, get_general_attacks,
     get_warlord_attacks, get_king_attacks,     get_marshal_attacks};
 
-bitboard_t royal_pieces(const board_t &board, sides side) {
-  return (board.bbp[KING] | board.bbp[SKING]) & board.bbc[side];
-}
+bitboard_t royal_pieces(const board_t &board, sides side) { return all_kings(board) & board.bbc[side]; }
 
 bool masked_square_is_attacked_by_side(const board_t &board, int square, bitboard_t mask, sides side) {
   const bitboard_t candidates =

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr bitboard_t SHORT_CASTLE_MARKS = 0x90ULL;  // e1, h1
-constexpr bitboard_t LONG_CASTLE_MARKS = 0x11ULL;   // a1, e1
 constexpr int8_t FIFTY_COUNTER_MAX = 127;
 
 struct castling_field_t {
@@ -27,12 +25,6 @@ bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' |
 const char *skip_blanks(const char *p) {
   while (is_blank(*p)) p++;
   return p;
-}
-
-// A square written as file letter and rank digit, or -1 when it names none.
-int read_square(const char *p) {
-  if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
-  return (p[0] - 'a') + 8 * (p[1] - '1');
 }
 
 const char *read_placement(board_t &board, const char *p) {
@@ -95,7 +87,7 @@ const char *read_castling(board_t &board, const char *p) {
   if (*p) p++;
 
   for (int side = WHITE; side <= BLACK; side++) {
-    const int shift = side == WHITE ? 0 : 56;
+    const int shift = side == WHITE ? 0 : BLACK_RANK_SHIFT;
     const bitboard_t short_marks = SHORT_CASTLE_MARKS << shift, long_marks = LONG_CASTLE_MARKS << shift;
     const bitboard_t back = board_rank[side == WHITE ? 0 : 7];
     bitboard_t implied = 0;
@@ -136,7 +128,7 @@ void validate_en_passant(board_t &board) {
   const int ep = board.ep, capture = board.ep_capture;
   const bool valid = ep > 0 && ep < 64 && capture >= 0 && capture < 64 && !(board.occ & square_bitboards[ep]) &&
                      (board.bbc[next_side[board.side_to_move]] & square_bitboards[capture]) &&
-                     ((board.bbp[PAWN] | board.bbp[HOPLITE]) & square_bitboards[capture]);
+                     (all_pawns(board) & square_bitboards[capture]);
   if (!valid) board.ep = board.ep_capture = 0;
 }
 

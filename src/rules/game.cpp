@@ -5,8 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -15,9 +13,7 @@
 #include "rules.h"
 
 output_function_t default_iteration_output = nullptr;
-output_function_t default_uci_output = nullptr;
 output_function_t default_xboard_output = nullptr;
-output_function_t default_error_output = printfstderr;
 
 namespace {
 
@@ -59,9 +55,7 @@ void release_text(char *&text) {
 
 void allocate_history(game_t *game) {
   game->max_moves = INITIAL_MAX_MOVES;
-  game->score.assign(game->max_moves, 0);
   game->in_check.assign(game->max_moves, 0);
-  game->did_castle.assign(game->max_moves, 0);
   game->fifty_counter.assign(game->max_moves, 0);
   game->ep.assign(game->max_moves, 0);
   game->ep_capture.assign(game->max_moves, 0);
@@ -110,13 +104,9 @@ void start_new_game(game_t *game) {
   game->abandon_move = false;
   game->pondering = false;
   game->ponder_move = 0;
-  release_text(game->name_white);
-  release_text(game->name_black);
 
   game->output_iteration = default_iteration_output;
-  game->uci_output = default_uci_output;
   game->xboard_output = default_xboard_output;
-  game->error_output = default_error_output;
 }
 
 void end_game(game_t *game) {
@@ -125,8 +115,6 @@ void end_game(game_t *game) {
   release_text(game->start_fen);
   release_text(game->xb_setup);
   release_text(game->name);
-  release_text(game->name_white);
-  release_text(game->name_black);
   delete game;
 }
 
@@ -136,14 +124,5 @@ void set_transposition_table_size(game_t *game, uint64_t nelem) {
   rebuild_table(game);
 }
 
-void playgame_init() { default_uci_output = nullptr; }
 void set_default_output_function(output_function_t f) { default_iteration_output = f; }
 void set_xboard_output_function(output_function_t f) { default_xboard_output = f; }
-void set_error_output_function(output_function_t f) { default_error_output = f; }
-
-void printfstderr(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  vfprintf(stderr, fmt, ap);
-  va_end(ap);
-}

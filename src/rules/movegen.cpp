@@ -5,14 +5,14 @@
 
 namespace {
 
-constexpr bitboard_t short_castle_mask[2] = {0x90ULL, 0x9000000000000000ULL};
+constexpr bitboard_t short_castle_mask[2] = {SHORT_CASTLE_MARKS, SHORT_CASTLE_MARKS << BLACK_RANK_SHIFT};
 constexpr bitboard_t short_castle_free[2] = {0x60ULL, 0x6000000000000000ULL};
 constexpr bitboard_t short_castle_safe[2] = {0x70ULL, 0x7000000000000000ULL};
-constexpr int short_castle_king_dest[2] = {6, 62};
-constexpr bitboard_t long_castle_mask[2] = {0x11ULL, 0x1100000000000000ULL};
+constexpr int short_castle_king_dest[2] = {SHORT_CASTLE_KING_DEST, SHORT_CASTLE_KING_DEST + BLACK_RANK_SHIFT};
+constexpr bitboard_t long_castle_mask[2] = {LONG_CASTLE_MARKS, LONG_CASTLE_MARKS << BLACK_RANK_SHIFT};
 constexpr bitboard_t long_castle_free[2] = {0xeULL, 0xe00000000000000ULL};
 constexpr bitboard_t long_castle_safe[2] = {0x1cULL, 0x1c00000000000000ULL};
-constexpr int long_castle_king_dest[2] = {2, 58};
+constexpr int long_castle_king_dest[2] = {LONG_CASTLE_KING_DEST, LONG_CASTLE_KING_DEST + BLACK_RANK_SHIFT};
 
 struct generation_t {
   movelist_t &list;
@@ -22,12 +22,6 @@ struct generation_t {
   bitboard_t capture_targets;  // enemy pieces allowed as destinations
   uint16_t promotions;
 };
-
-inline bitboard_t pieces_of_types(const board_t &board, uint16_t types) {
-  bitboard_t bb = 0;
-  for (; types; types &= types - 1) bb |= board.bbp[bitscan16(types)];
-  return bb;
-}
 
 void add_quiet_moves(generation_t &g, int piece, int from, bitboard_t targets) {
   const move_t flags = is_pawn_type(piece) ? MOVE_IRREVERSIBLE : 0;
@@ -159,7 +153,7 @@ void generate_moves_mask(movelist_t &movelist, const board_t &board, bitboard_t 
     add_captures(g, LIEUTENANT, s, lieutenant_attack[s] & g.capture_targets);
   }
   add_piece_moves(g, from & board.bbp[CAPTAIN], [](int s) { return captain_attack[s]; });
-  add_piece_moves(g, from & (board.bbp[KING] | board.bbp[SKING]), [](int s) { return king_attack[s]; });
+  add_piece_moves(g, from & all_kings(board), [](int s) { return king_attack[s]; });
   const pawn_tables_t &pawns = board.rules->pawn, &hoplites = board.rules->hoplite;
   add_pawn_moves(g, from & board.bbp[PAWN], pawns.step, pawns.step2, pawns.attack, board_rank[7], to_mask);
   add_pawn_moves(g, from & board.bbp[HOPLITE], hoplites.step, hoplites.step2, hoplites.attack, board_rank[0], to_mask);
@@ -187,8 +181,8 @@ void generate_quiescence_moves(movelist_t &movelist, const board_t &board, sides
   movelist.num_moves = movelist.cur_move = 0;
   const bitboard_t enemy = board.bbc[next_side[side_to_move]];
   generate_moves_mask(movelist, board, ~0ULL, enemy, side_to_move, PROMOTE_QUIESCENCE);
-  generate_moves_mask(movelist, board, board.bbp[PAWN] | board.bbp[HOPLITE], (board_rank[0] | board_rank[7]) & ~enemy,
-                      side_to_move, PROMOTE_QUIESCENCE);
+  generate_moves_mask(movelist, board, all_pawns(board), (board_rank[0] | board_rank[7]) & ~enemy, side_to_move,
+                      PROMOTE_QUIESCENCE);
   if (board.holdings[side_to_move]) generate_gate_moves(movelist, board, side_to_move);
 }
 

@@ -20,7 +20,6 @@ void reserve_history(game_t *game, uint32_t plies) {
   if (plies < game->max_moves) return;
   uint32_t size = game->max_moves ? game->max_moves : INITIAL_MAX_MOVES;
   while (plies >= size) size *= 2;
-  game->score.resize(size, 0);
   game->move_list.resize(size, 0);
   game->fifty_counter.resize(size, 0);
   game->ep.resize(size, 0);
@@ -28,7 +27,6 @@ void reserve_history(game_t *game, uint32_t plies) {
   game->hash_key.resize(size, 0);
   game->init.resize(size, 0);
   game->in_check.resize(size, 0);
-  game->did_castle.resize(size, 0);
   game->max_moves = size;
 }
 

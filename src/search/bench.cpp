@@ -55,7 +55,7 @@ bench_result_t run_bench(int depth) {
     game->analysing = true;
     sgenrand(BENCH_SEED);
     computer_play(game, depth);
-    result.nodes += moves_searched;
+    result.nodes += game->search.moves_searched;
     end_game(game);
   }
   result.milliseconds = (get_timer() - start) / 1000;

@@ -13,10 +13,12 @@ constexpr int HASH_MOVE_SCORE = 16000;
 constexpr int MATE_KILLER_SCORE = 15900;
 constexpr int PROMOTION_SCORE = 1350;
 constexpr int WINNING_CAPTURE_SCORE = 1300;
-constexpr int KILLER_SCORES[2] = {1300, 1290};
-constexpr int OLD_KILLER_SCORES[2] = {1280, 1270};
+constexpr int KILLER_SCORES[KILLERS_PER_PLY] = {1300, 1290};
+constexpr int OLD_KILLER_SCORES[KILLERS_PER_PLY] = {1280, 1270};
 constexpr int CASTLING_SCORE = 500;
 constexpr int PASSED_PAWN_SCORE = 1000;
+constexpr int PASSED_PAWN_SCORE_PER_RANK = 10;  // for each rank the pawn has come from its own side
+constexpr int OLD_KILLER_PLIES = 2;             // killers of the node this many plies nearer the root
 constexpr int HISTORY_SCALE = 500;
 constexpr int HISTORY_BASE = 100;
 constexpr int32_t HISTORY_LIMIT = 16384;
@@ -34,9 +36,9 @@ auto &history_entry(Game *game, move_t move) {
 int passed_pawn_score(const board_t &board, move_t move) {
   const int piece = get_move_piece(move), from = get_move_from(move);
   if (piece == PAWN && !(board.rules->passed_pawn_mask[WHITE][from] & board.bbp[HOPLITE] & board.bbc[BLACK]))
-    return PASSED_PAWN_SCORE + 10 * get_rank(from);
+    return PASSED_PAWN_SCORE + PASSED_PAWN_SCORE_PER_RANK * get_rank(from);
   if (piece == HOPLITE && !(board.rules->passed_pawn_mask[BLACK][from] & board.bbp[PAWN] & board.bbc[WHITE]))
-    return PASSED_PAWN_SCORE + 70 - 10 * get_rank(from);
+    return PASSED_PAWN_SCORE + PASSED_PAWN_SCORE_PER_RANK * (7 - get_rank(from));
   return 0;
 }
 
@@ -48,11 +50,11 @@ int score_move(game_t *game, move_t move, int depth, move_t hash_move) {
     const int see = static_exchange_evaluation(game->board, move);
     return see > 0 ? WINNING_CAPTURE_SCORE + see : see;
   }
-  for (int k = 0; k < 2; k++)
+  for (int k = 0; k < KILLERS_PER_PLY; k++)
     if (move == game->killer[k][depth]) return KILLER_SCORES[k];
-  if (depth > 2)
-    for (int k = 0; k < 2; k++)
-      if (move == game->killer[k][depth - 2]) return OLD_KILLER_SCORES[k];
+  if (depth > OLD_KILLER_PLIES)
+    for (int k = 0; k < KILLERS_PER_PLY; k++)
+      if (move == game->killer[k][depth - OLD_KILLER_PLIES]) return OLD_KILLER_SCORES[k];
   if (is_castle_move(move)) return CASTLING_SCORE;
   if (const int passed = passed_pawn_score(game->board, move)) return passed;
   const int centre = -centre_table[get_move_from(move)];

@@ -70,8 +70,8 @@ void print_change_line(const game_t *game, const char *marker, int depth, int be
                        int quiescence_depth) {
   if (!game->output_iteration) return;
   game->output_iteration("<%2d>   %s   % 7.2f %8d  %+7.2f -> %+7.2f %2d /%2d ", depth + 1, marker,
-                         elapsed_seconds(game), int(positions_evaluated), best / 100.0, score / 100.0, length,
-                         quiescence_depth);
+                         elapsed_seconds(game), int(game->search.positions_evaluated), best / 100.0, score / 100.0,
+                         length, quiescence_depth);
   finish_trace_line(game);
 }
 
@@ -79,14 +79,14 @@ void print_iteration(const game_t *game, const root_t &root, int depth) {
   const int score = root.eval[root.best_move];
   if (game->output_iteration) {
     game->output_iteration("[%2d] %+7.2f % 7.2f %8d     (EBR=%5.2f)     %2d /%2d ", depth + 1, score / 100.0,
-                           elapsed_seconds(game), int(positions_evaluated),
-                           double(moves_searched) / double(positions_evaluated), game->length_of_variation[0],
-                           game->quiescence_depth_of_variation[0]);
+                           elapsed_seconds(game), int(game->search.positions_evaluated),
+                           double(game->search.moves_searched) / double(game->search.positions_evaluated),
+                           game->length_of_variation[0], game->quiescence_depth_of_variation[0]);
     finish_trace_line(game);
   }
   if (game->xboard_output) {
     game->xboard_output("% 3d % 4d %5llu %9llu ", depth + 1, xboard_score(score), centiseconds(game),
-                        static_cast<unsigned long long>(moves_searched));
+                        static_cast<unsigned long long>(game->search.moves_searched));
     print_principle_variation_xb(game);
     game->xboard_output("\n");
   }
@@ -99,12 +99,13 @@ void print_closing(const game_t *game, const root_t &root) {
                          root.eval[root.best_move] / 100.0);
   game->output_iteration("     ");
   game->output_iteration("\n");
-  const double visited = double(positions_evaluated) + double(positions_in_hashtable);
+  const search_state_t &stats = game->search;
+  const double visited = double(stats.positions_evaluated) + double(stats.positions_in_hashtable);
   game->output_iteration(
       "%llu nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%llu moves searched\n",
-      static_cast<unsigned long long>(positions_evaluated), positions_in_hashtable,
-      100.0 * positions_in_hashtable / visited, visited * 1000000.0 / double(now - game->start_time), branches_pruned,
-      static_cast<unsigned long long>(moves_searched));
+      static_cast<unsigned long long>(stats.positions_evaluated), stats.positions_in_hashtable,
+      100.0 * stats.positions_in_hashtable / visited, visited * 1000000.0 / double(now - game->start_time),
+      stats.branches_pruned, static_cast<unsigned long long>(stats.moves_searched));
 }
 
 // Keeps the root line only as far as every move is a legal move of its position: a
@@ -134,13 +135,13 @@ void reset_search_state(game_t *game) {
   game->root_moves_played = int(game->moves_played);
   game->ponder_move = 0;
   game->abandon_move = false;
-  abort_search = false;
-  positions_evaluated = 0;
-  moves_searched = 0;
-  positions_in_hashtable = 0;
-  branches_pruned = 0;
-  win_or_loss = false;
-  pause_analysis = false;
+  game->search.abort_search = false;
+  game->search.positions_evaluated = 0;
+  game->search.moves_searched = 0;
+  game->search.positions_in_hashtable = 0;
+  game->search.branches_pruned = 0;
+  game->search.win_or_loss = false;
+  game->search.pause_analysis = false;
 }
 
 // Whether the side to move has a legal move; false also tells whether it is mated.
@@ -202,7 +203,7 @@ bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_chec
   int alpha_step = ASPIRATION_WINDOW, beta_step = ASPIRATION_WINDOW;
   for (int researches = 0;; researches++) {
     score = -search(game, -beta, -alpha, depth - r, 0);
-    if (abort_search) {
+    if (game->search.abort_search) {
       takeback(game);
       return false;
     }
@@ -241,7 +242,7 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
   for (int n = 0; n < root.legal_moves; n++) {
     const int index = root.perm[n];
     const move_t move = root.movelist.move[index];
-    const uint32_t noted = moves_searched;
+    const uint32_t noted = game->search.moves_searched;
     if (n > 0) {
       alpha = best_score;
       beta = best_score + 1;
@@ -249,7 +250,7 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
     int score = 0;
     if (!search_root_move(game, root, n, depth, in_check, alpha, beta, score)) return false;
     root.score[index] = root.eval[index] = score;
-    root.node_count[index] = int(moves_searched - noted);
+    root.node_count[index] = int(game->search.moves_searched - noted);
     if (n == 0 && score < best_score - ASPIRATION_WINDOW && depth > 1) {
       const int length = game->length_of_variation[0], quiescence = game->quiescence_depth_of_variation[0];
       backup_principle_variation(game, -1, move);
@@ -272,7 +273,7 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
 void print_single_reply(const game_t *game, const root_t &root) {
   if (!game->xboard_output) return;
   game->xboard_output("% 3d % 4d %5llu %9llu ", 1, xboard_score(root.eval[root.best_move]), centiseconds(game),
-                      static_cast<unsigned long long>(moves_searched));
+                      static_cast<unsigned long long>(game->search.moves_searched));
   game->xboard_output("%s\n", move_string(*game->board.rules, root.movelist.move[root.best_move], nullptr));
 }
 
@@ -287,14 +288,14 @@ bool computer_play(game_t *game, int max_depth) {
   const uint32_t ply = game->moves_played;
   const bool analysing = game->analysing;
   // A mate stands even on the move that reaches the fifty-move or repetition draw.
-  if (game->fifty_counter[ply] > 99 || count_repetition(game) > 2) {
-    if (!has_legal_move(game)) win_or_loss = player_in_check(game->board, game->board.side_to_move);
+  if (game->fifty_counter[ply] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2) {
+    if (!has_legal_move(game)) game->search.win_or_loss = player_in_check(game->board, game->board.side_to_move);
     return false;
   }
 
   start_clock(game);
   prepare_hashtable_search(game->transposition_table);
-  clock_poll_mask =
+  game->search.clock_poll_mask =
       game->check_clock && get_game_time_for_move(game) < FAST_CLOCK_MS ? FAST_CLOCK_POLL_MASK : CLOCK_POLL_MASK;
 
   static root_t root;
@@ -306,7 +307,7 @@ bool computer_play(game_t *game, int max_depth) {
   const bool in_check = player_in_check(game->board, game->board.side_to_move);
   game->in_check[ply] = in_check;
   if (root.legal_moves == 0) {
-    win_or_loss = in_check;
+    game->search.win_or_loss = in_check;
     return false;
   }
   sort_root_moves(root, root.score);
@@ -315,7 +316,7 @@ bool computer_play(game_t *game, int max_depth) {
   int limit = std::min(max_depth, MAX_ITERATIONS);
   if (root.legal_moves == 1) {
     print_single_reply(game, root);
-    pause_analysis = true;
+    game->search.pause_analysis = true;
     limit = 0;
   }
   int mate_depth = 0;
@@ -326,7 +327,7 @@ bool computer_play(game_t *game, int max_depth) {
     // end of the analysis, or of the game.
     const bool interrupted = game->abandon_move || (game->pondering && input_line_waiting());
     if (!interrupted && (completed || !game->pondering)) print_iteration(game, root, depth);
-    root.node_count[root.best_move] = int(moves_searched + 1);
+    root.node_count[root.best_move] = int(game->search.moves_searched + 1);
     sort_root_moves(root, root.node_count);
 
     const int best_score = root.eval[root.best_move];
@@ -334,10 +335,10 @@ bool computer_play(game_t *game, int max_depth) {
       const int md = MATE_SCORE - std::abs(best_score);
       if (mate_depth == 0 || md < mate_depth) mate_depth = md;
       if (game->output_iteration) game->output_iteration("Mate in %d (%d ply)\n", md / 2 + 1, md);
-      pause_analysis = true;
+      game->search.pause_analysis = true;
       if (mate_depth <= depth || game->length_of_variation[0] == mate_depth) break;
     }
-    if (!completed || abort_search) break;
+    if (!completed || game->search.abort_search) break;
     // Pondering and analysis stop when a line waits (through the clock test below); their
     // lines are read by the loop and the analysis driver, not here.
     if (!game->pondering && game->check_keyboard && game->check_keyboard(game)) break;

@@ -64,12 +64,12 @@ void computer_analyse(game_t *game) {
   while (game->analysing && !input_ended() && !lines_put_aside()) {
     // A search that ended by itself (a mate, a single move, no move, the last depth) has
     // said all it can: it waits for input rather than say it again.
-    if (!pause_analysis) {
+    if (!game->search.pause_analysis) {
       computer_play(game, MAX_ITERATIONS);
-      if (!input_line_waiting()) pause_analysis = true;
+      if (!input_line_waiting()) game->search.pause_analysis = true;
     }
-    if (pause_analysis) wait_for_input(ANALYSIS_WAIT_MS);
-    if (game->check_keyboard && game->check_keyboard(game)) pause_analysis = false;
+    if (game->search.pause_analysis) wait_for_input(ANALYSIS_WAIT_MS);
+    if (game->check_keyboard && game->check_keyboard(game)) game->search.pause_analysis = false;
   }
   game->check_keyboard = keyboard;
   game->check_clock = clock;

@@ -10,15 +10,6 @@
 #include "movegen.h"
 #include "playmove.h"
 
-uint32_t positions_evaluated;
-uint32_t moves_searched;
-int32_t positions_in_hashtable;
-int32_t branches_pruned;
-volatile bool abort_search;
-bool win_or_loss;
-bool pause_analysis;
-uint32_t clock_poll_mask = CLOCK_POLL_MASK;
-
 namespace {
 
 // Nodes write the per-ply tables two entries below them: stop well before their end.
@@ -29,6 +20,8 @@ constexpr int RAZOR_MARGIN_PER_PLY = 50;
 constexpr int STATIC_CUT_PER_PLY = 300;
 constexpr int QUIET_MOVE_SCORE = 999;  // ordering scores up to this: quiet moves and non-winning captures
 constexpr int HASH_PRUNE_FIFTY_LIMIT = 79;
+// Inside the search the fifty-move draw is scored two plies past the limit.
+constexpr int SEARCH_FIFTY_DRAW = FIFTY_MOVE_LIMIT + 2;
 
 int to_table_score(int score, int depth) {
   if (score > MATE_THRESHOLD) return score + depth;
@@ -50,7 +43,7 @@ int static_score_of(game_t *game) {
 bool insufficient_material(const board_t &board) {
   if (!more_than_one_bit(board.bbc[WHITE]) && !more_than_one_bit(board.bbc[BLACK])) return true;
   const bitboard_t minors = board.bbp[KNIGHT] | board.bbp[BISHOP] | board.bbp[LIEUTENANT];
-  const bitboard_t kings = board.bbp[KING] | board.bbp[SKING];
+  const bitboard_t kings = all_kings(board);
   return minors && !more_than_one_bit(minors) && (minors | kings) == board.occ;
 }
 
@@ -70,7 +63,7 @@ table_probe_t probe_table(game_t *game, int depth, int repeat_numerator) {
   probe.depth = entry->depth;
   probe.flags = entry->flags;
   probe.score = from_table_score(entry->score, depth);
-  positions_in_hashtable++;
+  game->search.positions_in_hashtable++;
   if (!is_mate_score(probe.score)) probe.score /= repeat_numerator;
   return probe;
 }
@@ -90,11 +83,6 @@ void update_killers(game_t *game, move_t move, int depth, bool check, int score)
   if (score > MATE_THRESHOLD - 1) game->mate_killer[depth] = move;
 }
 
-void remember_counter_move(game_t *game, move_t prev_move, move_t move) {
-  if (!prev_move || is_capture_move(move) || is_promotion_move(move)) return;
-  game->counter[get_move_from(prev_move)][get_move_to(prev_move)][get_record_side(get_move_pickup(move, 0))] = move;
-}
-
 bool list_holds(const movelist_t &list, move_t move) {
   for (int n = 0; n < list.num_moves; n++)
     if (list.move[n] == move) return true;
@@ -109,13 +97,14 @@ bool list_holds(const movelist_t &list, move_t move) {
 bool limit_reached(game_t *game) {
   // At or past the limit: a child that returns before its own check (a draw) lets the
   // count step past the limit without a node entry seeing it equal.
-  if (game->max_nodes != 0 && moves_searched >= game->max_nodes) abort_search = true;
-  if ((positions_evaluated & clock_poll_mask) == 0 && !abort_search) {
-    if (game->check_clock) abort_search = game->check_clock(game);
-    if (!abort_search && !game->pondering && !game->analysing && game->check_keyboard && new_input_line_waiting())
-      abort_search = game->check_keyboard(game);
+  search_state_t &state = game->search;
+  if (game->max_nodes != 0 && state.moves_searched >= game->max_nodes) state.abort_search = true;
+  if ((state.positions_evaluated & state.clock_poll_mask) == 0 && !state.abort_search) {
+    if (game->check_clock) state.abort_search = game->check_clock(game);
+    if (!state.abort_search && !game->pondering && !game->analysing && game->check_keyboard && new_input_line_waiting())
+      state.abort_search = game->check_keyboard(game);
   }
-  return abort_search;
+  return state.abort_search;
 }
 
 void backup_principle_variation(game_t *game, int depth, move_t move) {
@@ -156,7 +145,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   int best_score;
   if (!check) {
     const int static_score = static_evaluation(board, side, alpha, beta);
-    positions_evaluated++;
+    game->search.positions_evaluated++;
     if (static_score > alpha && static_score >= beta) return static_score;
     best_score = static_score;
     generate_quiescence_moves(movelist, board, side);
@@ -178,23 +167,23 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
       takeback(game);
       continue;
     }
-    moves_searched++;
+    game->search.moves_searched++;
     const int score = -qsearch(game, -child_beta, -working_alpha, draft - 1, depth + 1);
     takeback(game);
-    if (abort_search) return 0;
+    if (game->search.abort_search) return 0;
     if (score <= best_score) continue;
     best_score = score;
     if (score > working_alpha) {
       game->quiescence_depth_of_variation[depth + 1] = 1 - draft;
       backup_principle_variation(game, depth, move);
       if (score >= beta) {
-        branches_pruned++;
-        return abort_search ? 0 : score;
+        game->search.branches_pruned++;
+        return game->search.abort_search ? 0 : score;
       }
       working_alpha = score;
     }
   }
-  return abort_search ? 0 : best_score;
+  return game->search.abort_search ? 0 : best_score;
 }
 
 int search(game_t *game, int alpha, int beta, int draft, int depth) {
@@ -206,7 +195,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   game->hash_hit[depth + 1] = false;
 
   // 2. Draws.
-  if (game->fifty_counter[ply] > 101) return 0;
+  if (game->fifty_counter[ply] >= SEARCH_FIFTY_DRAW) return 0;
   if (insufficient_material(board)) return 0;
   int repeat_numerator = 1;
   if (game->repetition_hash_table[board.hash & 0xffff] > 1) {
@@ -257,7 +246,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     play_null_move(game);
     const int score = -search(game, -beta, -beta + 1, draft - 2, depth + 1);
     takeback(game);
-    if (abort_search) return 0;
+    if (game->search.abort_search) return 0;
     if (score >= beta && !is_mate_score(score)) {
       store_table_entry(game->transposition_table, board.hash, draft, score, HASH_LOWER, 0);
       return score;
@@ -275,7 +264,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   }
 
   // 12, 13. Moves and their order.
-  positions_evaluated++;
+  game->search.positions_evaluated++;
   movelist_t movelist;
   generate_moves(movelist, board, side);
   int legal_moves = movelist.num_moves;
@@ -301,12 +290,12 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
       takeback(game);
       continue;
     }
-    moves_searched++;
+    game->search.moves_searched++;
     const int r = (!check && move_score <= QUIET_MOVE_SCORE && draft > 3) ? 1 : 0;
     int score = -search(game, -local_beta, -alpha, draft - 1 - r, depth + 1);
     if (score > best_score && local_beta != beta) score = -search(game, -beta, -alpha, draft - 1, depth + 1);
     takeback(game);
-    if (abort_search) return 0;  // the limit is reached: nothing more is searched or stored
+    if (game->search.abort_search) return 0;  // the limit is reached: nothing more is searched or stored
 
     if (score <= best_score) {
       ok_to_prune = true;
@@ -320,10 +309,9 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     }
     adjust_history_score(game, move, draft * draft);
     backup_principle_variation(game, depth, move);
-    if (!check) remember_counter_move(game, prev_move, move);
     if (score >= beta) {
       update_killers(game, move, depth, check, score);
-      branches_pruned++;
+      game->search.branches_pruned++;
       best_move = move;
       best_score = score;
       hash_flag = HASH_LOWER;
@@ -336,13 +324,12 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   }
 
   // 15. The result.
-  if (abort_search) return 0;
+  if (game->search.abort_search) return 0;
   if (legal_moves == 0) {
     best_move = 0;
     best_score = check ? depth - MATE_SCORE : 0;
   }
   if (!is_mate_score(best_score)) best_score /= repeat_numerator;
-  game->best_move[depth] = best_move;
   if (legal_moves == 0) return best_score;
   store_table_entry(game->transposition_table, board.hash, draft, to_table_score(best_score, depth), hash_flag,
                     best_move);

@@ -131,7 +131,7 @@ void cmd_analyze(loop_state_t &state, const char *input) {
   state.in_play = false;
   cmd_post(state, input);
   state.game->analysing = true;
-  pause_analysis = false;
+  state.game->search.pause_analysis = false;
 }
 
 // "exit" leaves analysis; outside it there is nothing to leave.
@@ -191,7 +191,7 @@ void cmd_edit(loop_state_t &state, const char *) {
 void cmd_eval(loop_state_t &state, const char *) {
   if (!state.game) return;
   const board_t &board = state.game->board;
-  printf("%d\n", static_evaluation(board, board.side_to_move, -16000, 16000));
+  printf("%d\n", static_evaluation(board, board.side_to_move, -MATE_SCORE, MATE_SCORE));
 }
 
 // "readfen FILE", "readepd FILE": the position on the file's first line.
@@ -562,8 +562,8 @@ bool edit_position_line(loop_state_t &state, const char *input) {
     // Castling wherever king and rook stand at home; the reader drops the rest.
     snprintf(fen + len, sizeof fen - len, " %c KQkq - 0 1", state.game->board.side_to_move == WHITE ? 'w' : 'b');
     set_position(state, fen);
-  } else if (strlen(input) == 3 && input[1] >= 'a' && input[1] <= 'h' && input[2] >= '1' && input[2] <= '8') {
-    const int square = (input[1] - 'a') + 8 * (input[2] - '1');
+  } else if (strlen(input) == 3 && read_square(input + 1) >= 0) {
+    const int square = read_square(input + 1);
     const char letter = input[0] == 'x' ? 0 : state.edit_colour == WHITE ? input[0] : char(tolower(input[0]));
     const char *army = state.game->board.rules->piece_letters[state.edit_colour];
     if (letter && piece_type_of_letter(army, letter) < 0) {

@@ -21,11 +21,6 @@ loop_state_t *active_loop = nullptr;
 
 namespace {
 
-void vformat_to_stdout(const char *prefix, const char *fmt, va_list ap) {
-  if (prefix) fputs(prefix, stdout);
-  vfprintf(stdout, fmt, ap);
-}
-
 // The game's end, once for each position it is reached in.
 void announce_result(loop_state_t &state) {
   const game_t *game = state.game;
@@ -33,9 +28,9 @@ void announce_result(loop_state_t &state) {
   state.result_shown = true;
   state.result_ply = game->moves_played;
   state.result_key = game->board.hash;
-  if (win_or_loss)
+  if (game->search.win_or_loss)
     log_xboard_output("%s\n", game->board.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
-  else if (game->fifty_counter[game->moves_played] > 99)
+  else if (game->fifty_counter[game->moves_played] >= FIFTY_MOVE_LIMIT)
     log_xboard_output("1/2-1/2 {Draw by 50 move rule}\n");
   else if (count_repetition(game) > 2)
     log_xboard_output("1/2-1/2 {Draw by repetition rule}\n");
@@ -96,14 +91,7 @@ void loop_tail(loop_state_t &state) {
 void log_xboard_output(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  vformat_to_stdout(nullptr, fmt, ap);
-  va_end(ap);
-}
-
-void log_xboard_error(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  vformat_to_stdout("telluser ", fmt, ap);
+  vfprintf(stdout, fmt, ap);
   va_end(ap);
 }
 
@@ -127,7 +115,7 @@ char *move_announcement(const rules_t &rules, move_t move, char *buffer) {
     letter = char(tolower(rules.symbols[get_record_piece(gate)]));
     if (is_castle_move(move) && get_record_square(gate) != from) {
       // Gated on the corner: written from the corner to the king's square.
-      const int corner = from < to ? to + 1 : to - 2, king = from < to ? to - 2 : to + 2;
+      const int corner = castling_corner(from, to), king = castling_king_home(from, to);
       snprintf(buffer, size, "%s%s%c", square_names[corner], square_names[king], letter);
       return buffer;
     }
@@ -147,10 +135,8 @@ void initialise_engine() {
   initialise_rules();
   initialise_evaluation();
   initialise_hash_keys();
-  playgame_init();
   set_default_output_function(nullptr);
   set_xboard_output_function(log_xboard_output);
-  set_error_output_function(log_xboard_error);
 }
 
 void init_loop_state(loop_state_t &state) {

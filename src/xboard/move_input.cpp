@@ -10,13 +10,6 @@
 
 namespace {
 
-// A square from a file letter and a rank digit, or -1 (which matches no move) when the
-// text names no square of the board: "i1" must not turn into a2.
-int text_square(const char *p) {
-  if (p[0] < 'a' || p[0] > 'h' || p[1] < '1' || p[1] > '8') return -1;
-  return (p[0] - 'a') + 8 * (p[1] - '1');
-}
-
 int symbol_type(const rules_t &rules, char letter) {
   if (letter == ' ' || letter == '\0') return -1;
   int type = piece_type_of_letter(rules.symbols, letter);
@@ -33,7 +26,7 @@ void print_legal_moves(const rules_t &rules, const movelist_t &list) {
 int find_drop(const rules_t &rules, const movelist_t &list, const char *text) {
   const int type = symbol_type(rules, text[0]);
   if (type < 0 || !text[2] || !text[3]) return -1;
-  const int square = text_square(text + 2);
+  const int square = read_square(text + 2);  // -1 matches no move
   for (int n = 0; n < list.num_moves; n++) {
     const uint32_t drop = get_move_drop(list.move[n], 0);
     if (get_move_drops(list.move[n]) > 0 && get_record_square(drop) == square && get_record_piece(drop) == type)
@@ -92,7 +85,7 @@ int find_move(const rules_t &rules, const movelist_t &list, const char *text) {
   if (text[0] == 'O' && strncmp(text, "O-O", 3) == 0) return find_castling(list, text);
   if (strlen(text) < 4) return -1;
 
-  const int from = text_square(text), to = text_square(text + 2);
+  const int from = read_square(text), to = read_square(text + 2);  // -1 matches no move
   int n = validate_move(&list, from, to);
   if (!text[4]) {
     if (n < 0 || !is_promotion_move(list.move[n])) return n;
@@ -104,7 +97,7 @@ int find_move(const rules_t &rules, const movelist_t &list, const char *text) {
   int pickup_square = from, drop_square = to;
   if (n < 0) {
     // Castling written from the corner to the king's square, gating on the corner.
-    const int king_dest = to > from ? from + 2 : from - 1;
+    const int king_dest = castling_king_destination(from, to);
     n = validate_move(&list, to, king_dest);
     if (n < 0 || !is_castle_move(list.move[n])) return -1;
     pickup_square = to;
