@@ -210,7 +210,7 @@ bool interface_input_waiting() {
 // two alike.)
 bool ponder_pass_due(const loop_state_t &state) {
   const game_t *game = state.game;
-  return may_ponder && game && game->ponder_move && state.in_play && !state.paused && !state.editing &&
+  return state.may_ponder && game && game->ponder_move && state.in_play && !state.paused && !state.editing &&
          game->board.side_to_move != state.my_colour && !input_line_waiting();
 }
 
@@ -241,8 +241,6 @@ void check_after_line(loop_state_t &state, const command_t *command, unsigned li
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_initialise();
   // Program-wide settings a session may have changed.
-  prompt = true;
-  may_ponder = false;
   reset_input();
   set_xboard_output_function(log_xboard_output);
   sgenrand(1);

@@ -51,7 +51,9 @@ struct loop_state_t {
   int time_per_move;  // milliseconds, as last given by "st"; 0 when none
   variant_constructor_t new_variant_game;
   movelist_t movelist;
-  bool paused;  // "pause": no thinking, pondering or analysis until "resume"
+  bool prompt;      // the prompt before each line; "xboard" turns it off
+  bool may_ponder;  // "hard": think on the opponent's time
+  bool paused;      // "pause": no thinking, pondering or analysis until "resume"
   // The game's end, once announced, is not announced again for the same position.
   bool result_shown;
   uint32_t result_ply;
@@ -61,9 +63,6 @@ struct loop_state_t {
   sides edit_colour;
   char edit_board[64];  // FEN letters, '\0' for an empty square
 };
-
-extern bool prompt;
-extern bool may_ponder;
 
 // Commands: the first word of the line picks the row.
 //

@@ -101,7 +101,6 @@ class CommandState : public ::testing::Test {
   void SetUp() override {
     ensure_engine_initialised();
     init_loop_state(state);
-    may_ponder = false;
   }
   void TearDown() override { end_game(state.game); }
   void run(const char *text) {
@@ -182,13 +181,13 @@ TEST_F(CommandState, PostAndNopostSwitchTheRunningGameAndTheNext) {
 
 TEST_F(CommandState, EasyHardAndPonderSwitches) {
   run("hard");
-  EXPECT_TRUE(may_ponder);
+  EXPECT_TRUE(state.may_ponder);
   run("easy");
-  EXPECT_FALSE(may_ponder);
+  EXPECT_FALSE(state.may_ponder);
   run("ponder on");
-  EXPECT_TRUE(may_ponder);
+  EXPECT_TRUE(state.may_ponder);
   run("ponder off");
-  EXPECT_FALSE(may_ponder);
+  EXPECT_FALSE(state.may_ponder);
 }
 
 // "go" while analysing leaves the analysis: the engine plays the side to move.

@@ -53,8 +53,8 @@ const char *argument_at(const char *input, size_t position) {
 
 // Commands ------------------------------------------------------------------------------
 
-void cmd_xboard(loop_state_t &, const char *) {
-  prompt = false;
+void cmd_xboard(loop_state_t &state, const char *) {
+  state.prompt = false;
   log_xboard_output("\n");
 }
 
@@ -242,10 +242,10 @@ void cmd_st(loop_state_t &state, const char *input) {
   if (state.nps > 0) state.game->max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
 }
 
-void cmd_prompt(loop_state_t &, const char *input) {
+void cmd_prompt(loop_state_t &state, const char *input) {
   const char *setting = argument_at(input, 7);
-  if (strcmp(setting, "on") == 0) prompt = true;
-  if (strcmp(setting, "off") == 0) prompt = false;
+  if (strcmp(setting, "on") == 0) state.prompt = true;
+  if (strcmp(setting, "off") == 0) state.prompt = false;
 }
 
 // "usermove MOVE": the move itself.
@@ -302,14 +302,14 @@ void cmd_lift(loop_state_t &state, const char *input) {
 
 void cmd_random(loop_state_t &, const char *) { sgenrand(uint32_t(time(nullptr))); }
 
-void cmd_easy(loop_state_t &, const char *) { may_ponder = false; }
+void cmd_easy(loop_state_t &state, const char *) { state.may_ponder = false; }
 
-void cmd_hard(loop_state_t &, const char *) { may_ponder = true; }
+void cmd_hard(loop_state_t &state, const char *) { state.may_ponder = true; }
 
-void cmd_ponder(loop_state_t &, const char *input) {
+void cmd_ponder(loop_state_t &state, const char *input) {
   const char *setting = argument_at(input, 7);
-  if (strcmp(setting, "on") == 0) may_ponder = true;
-  if (strcmp(setting, "off") == 0) may_ponder = false;
+  if (strcmp(setting, "on") == 0) state.may_ponder = true;
+  if (strcmp(setting, "off") == 0) state.may_ponder = false;
 }
 
 void cmd_pause(loop_state_t &state, const char *) { state.paused = true; }

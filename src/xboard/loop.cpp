@@ -14,9 +14,6 @@
 #include "search.h"
 #include "xboard.h"
 
-bool prompt = true;
-bool may_ponder = false;
-
 loop_state_t *active_loop = nullptr;
 
 namespace {
@@ -42,7 +39,7 @@ void announce_result(loop_state_t &state) {
 // Only then does the loop go on without waiting for a line.
 bool ponder_pending(const loop_state_t &state) {
   const game_t *game = state.game;
-  return may_ponder && game && game->ponder_move && state.in_play && !state.paused && !state.editing &&
+  return state.may_ponder && game && game->ponder_move && state.in_play && !state.paused && !state.editing &&
          game->board.side_to_move != state.my_colour;
 }
 
@@ -75,7 +72,7 @@ void loop_tail(loop_state_t &state) {
     game->check_keyboard = keyboard_input_on_move;
     if (game->board.side_to_move == state.my_colour)
       engine_turn(state);
-    else if (may_ponder && game->ponder_move)
+    else if (state.may_ponder && game->ponder_move)
       computer_ponder(game);
   }
   if (game->analysing && !lines_put_aside()) {
@@ -149,6 +146,8 @@ void init_loop_state(loop_state_t &state) {
   state.time_per_move = 0;
   state.new_variant_game = create_standard_game;
   state.movelist.num_moves = state.movelist.cur_move = 0;
+  state.prompt = true;
+  state.may_ponder = false;
   state.paused = false;
   state.result_shown = false;
   state.result_ply = 0;
@@ -202,7 +201,7 @@ int command_loop() {
   for (;;) {
     rebuild_movelist(state);
     buffer[0] = '\0';
-    if (prompt) write_prompt(state);
+    if (state.prompt) write_prompt(state);
     // While a ponder move is known the loop only reads a line that is already there,
     // and otherwise goes on to ponder.
     const bool ponder_pass = ponder_pending(state) && !input_line_waiting();
