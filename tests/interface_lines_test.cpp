@@ -191,6 +191,8 @@ TEST(Commands, ReadByTheirFirstWord) {
       {"nopost reaches the running game", "new\nforce\nnopost\nsd 3\ngo\n", "move "},
       {"perft before any game", "perft 3\ndivide 1\n", "perft 3 8902 "},
       {"perft before any game of the chosen variant", "perft 1\n", "perft 1 20 "},
+      {"edit mode keeps the hands", "variant seirawan\nforce\nedit\n#\nKe1\nc\nKe8\n.\nperft 1\n",
+       "perft 1 15 "},  // five king moves, each also with a hawk or an elephant gated,
       {"edit mode", "new\nforce\nedit\n#\nKa1\nRh1\nc\nKe8\nPe7\nZd4\n.\nperft 1\n",
        "Error (no such piece): Zd4\nperft 1 16 "},
   };

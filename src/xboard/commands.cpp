@@ -559,8 +559,15 @@ bool edit_position_line(loop_state_t &state, const char *input) {
       if (run) fen[len++] = char('0' + run);
       if (rank) fen[len++] = '/';
     }
-    // Castling wherever king and rook stand at home; the reader drops the rest.
-    snprintf(fen + len, sizeof fen - len, " %c KQkq - 0 1", state.game->board.side_to_move == WHITE ? 'w' : 'b');
+    // The hands stay as they were (Seirawan); castling wherever king and rook stand at
+    // home, the reader drops the rest.
+    const board_t &board = state.game->board;
+    fen[len++] = '[';
+    for (int side = WHITE; side <= BLACK; side++)
+      for (int type = 0; type < NUM_PIECE_TYPES; type++)
+        if (board.holdings[side] & (1 << type)) fen[len++] = board.rules->piece_letters[side][type];
+    fen[len++] = ']';
+    snprintf(fen + len, sizeof fen - len, " %c KQkq - 0 1", board.side_to_move == WHITE ? 'w' : 'b');
     set_position(state, fen);
   } else if (strlen(input) == 3 && read_square(input + 1) >= 0) {
     const int square = read_square(input + 1);
