@@ -112,6 +112,9 @@ TEST(TimeCommands, Arithmetic) {
       {"st 5", 0, 0, 0, 5000},
       {"st 0.5", 0, 0, 0, 500},
       {"st 0", 0, 0, 0, 1},
+      // The clocks an interface sends with a fixed time per move leave that time in force.
+      {"st 1\ntime 6000\notim 6000", 59800, 0, 0, 1000},
+      {"st 1\nlevel 0 2 12\ntime 6000", 59800, 12000, 0, 0},
   };
   ensure_engine_initialised();
   for (const auto &c : cases) {
@@ -122,10 +125,15 @@ TEST(TimeCommands, Arithmetic) {
     dispatch_line(state, line);
     strcpy(line, "force");
     dispatch_line(state, line);
-    strcpy(line, c.line);
-    dispatch_line(state, line);
+    for (const char *at = c.line; *at;) {
+      const size_t length = strcspn(at, "\n");
+      snprintf(line, sizeof line, "%.*s", int(length), at);
+      dispatch_line(state, line);
+      at += length + (at[length] ? 1 : 0);
+    }
     game_t *game = state.game;
     EXPECT_EQ(game->time_per_move, c.per_move) << c.line;
+    EXPECT_EQ(game->check_clock == check_time_for_game, c.per_move == 0) << c.line;
     if (!c.per_move) {
       EXPECT_EQ(game->time_left[WHITE], c.time_left) << c.line;
       EXPECT_EQ(game->time_left[BLACK], c.time_left) << c.line;

@@ -347,7 +347,10 @@ void cmd_time(loop_state_t &state, const char *input) {
   else if (milliseconds > 100)
     milliseconds -= 100;
   state.game->time_left[WHITE] = state.game->time_left[BLACK] = milliseconds;
-  set_time_for_game(state.game);
+  // A fixed time per move from "st" stays in force: interfaces send the clocks anyway.
+  const bool fixed_time = state.time_per_move > 0 && state.game->check_clock == check_time_per_move_clock &&
+                          state.game->time_per_move == std::max(state.time_per_move, MINIMUM_MOVE_TIME);
+  if (!fixed_time) set_time_for_game(state.game);
 }
 
 void cmd_nps(loop_state_t &state, const char *input) {
