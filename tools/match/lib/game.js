@@ -26,11 +26,13 @@ function levelCommand(tc) {
   return `level ${tc.moves || 0} ${minutes}:${String(seconds).padStart(2, '0')} ${Number(tc.inc.toFixed(3))}`;
 }
 
-// ctx: { lib, variant, opening (referee moves), white, black (the engines, each with its .id),
-//        tc { moves, base, inc } or { st }, options, log, gameNumber }
+// ctx: { lib, variant, startFen (null: the usual start), opening (referee moves from there),
+//        white, black (the engines, each with its .id), tc { moves, base, inc } or { st },
+//        options, log, gameNumber }
 async function playGame(ctx) {
   const { lib, variant, opening, options } = ctx;
-  const referee = new Referee(lib, variant);
+  const startFen = ctx.startFen || null;
+  const referee = new Referee(lib, variant, startFen);
   const comments = [];
   const log = ctx.log || (() => {});
   const sides = {};
@@ -171,6 +173,7 @@ async function playGame(ctx) {
         e.send('post');
         e.send('easy');
         e.send('force');
+        if (startFen) e.send(`setboard ${startFen}`);
         opening.forEach((m, i) => {
           s.fenBefore = fens[i];
           sendMoveTo(s, referee.toEngineText(m));
@@ -302,6 +305,7 @@ async function playGame(ctx) {
 
     return {
       variant,
+      startFen,
       result: ending.result,
       reason: ending.reason,
       termination: ending.termination,

@@ -1,8 +1,9 @@
 'use strict';
-// Random openings: a few plies drawn by the referee from a seeded generator, so that the
-// same seed gives the same openings on every machine.
+// Openings: a few random plies drawn by the referee from a seeded generator, so that the
+// same seed gives the same openings on every machine, or start positions read from a file.
 
-const { Referee } = require('./referee');
+const fs = require('fs');
+const { Referee, variantInfo } = require('./referee');
 
 // FNV-1a over a string: turns (seed, variant, index) into a 32-bit seed.
 function hashString(text) {
@@ -50,4 +51,40 @@ function randomOpening(lib, variant, seed, index, plies) {
   throw new Error(`no opening of ${plies} plies found for ${variant}`);
 }
 
-module.exports = { randomOpening, makeRandom, hashString };
+// The positions of an openings file: one FEN a line; ";" starts a comment, blank lines are
+// skipped. Each FEN is checked by the referee for `variant`; a bad one is an error naming
+// its line. With a seed, the order is shuffled (Fisher-Yates) from it.
+function readOpenings(lib, file, variant, seed = null) {
+  let text;
+  try {
+    text = fs.readFileSync(file, 'utf8');
+  } catch (err) {
+    throw new Error(`cannot read the openings file ${file}: ${err.message}`);
+  }
+  const fens = parseOpenings(lib, text, variant, file);
+  if (fens.length === 0) throw new Error(`no positions in ${file}`);
+  if (seed !== null) {
+    const random = makeRandom(hashString(`${seed}:${variant}:shuffle`));
+    for (let i = fens.length - 1; i > 0; i--) {
+      const j = Math.floor(random() * (i + 1));
+      [fens[i], fens[j]] = [fens[j], fens[i]];
+    }
+  }
+  return fens;
+}
+
+function parseOpenings(lib, text, variant, name = 'openings') {
+  const library = variantInfo(variant).library;
+  // The library knows a variant's pieces only once a board of it has been made.
+  new Referee(lib, variant).close();
+  const fens = [];
+  text.split(/\r?\n/).forEach((raw, i) => {
+    const fen = raw.replace(/;.*$/, '').trim().replace(/\s+/g, ' ');
+    if (!fen) return;
+    if (lib.validateFen(fen, library) !== 1) throw new Error(`${name}:${i + 1}: not a ${variant} position: "${fen}"`);
+    fens.push(fen);
+  });
+  return fens;
+}
+
+module.exports = { randomOpening, readOpenings, parseOpenings, makeRandom, hashString };

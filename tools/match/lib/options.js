@@ -1,6 +1,8 @@
 'use strict';
 // The command line.
 
+const { parseSprt } = require('./sprt');
+
 const USAGE = `usage: node tools/match/match.js --engine1 PATH --engine2 PATH [options]
 
 Engines
@@ -22,6 +24,15 @@ Games
   --st S                           fixed time per move instead of a clock
   --seed N                         seed for the random openings (default 1)
   --random-plies N                 random opening plies (default 4)
+  --openings FILE                  start positions from FILE (one FEN a line, ";" starts
+                                   a comment) instead of random plies; one variant only
+  --openings-dir DIR               the same from DIR/VARIANT.epd for each variant
+  --shuffle                        take the positions in an order drawn from --seed
+                                   (default: as they stand in the file)
+  --sprt ELO0,ELO1[,ALPHA,BETA]    play game pairs until the sequential test accepts
+                                   H0 (ELO0) or H1 (ELO1); alpha and beta default to 0.05;
+                                   --games is then ignored
+  --max-games N                    the most games an --sprt run plays (default 20000)
   --max-plies N                    a game reaching N plies is a draw (default 300)
 Referee and protocol
   --tolerance-ms N                 time an engine may overstep its clock (default 200)
@@ -76,6 +87,11 @@ function parseArgs(argv) {
     pgn: null,
     log: null,
     concurrency: 1,
+    openings: null,
+    openingsDir: null,
+    shuffle: false,
+    sprt: null,
+    maxGames: 20000,
     help: false,
   };
   let base = null, inc = null;
@@ -123,6 +139,11 @@ function parseArgs(argv) {
       case '--pgn': o.pgn = next(); break;
       case '--log': o.log = next(); break;
       case '--concurrency': o.concurrency = number(arg, next(), { integer: true, min: 1 }); break;
+      case '--openings': o.openings = next(); break;
+      case '--openings-dir': o.openingsDir = next(); break;
+      case '--shuffle': o.shuffle = true; break;
+      case '--sprt': o.sprt = parseSprt(next()); break;
+      case '--max-games': o.maxGames = number(arg, next(), { integer: true, min: 2 }); break;
       case '--help': case '-h': o.help = true; break;
       default: throw new Error(`unknown option ${arg}`);
     }
@@ -132,6 +153,8 @@ function parseArgs(argv) {
     o.tc = { moves: o.tc.moves || 0, base: base !== null ? base : o.tc.base, inc: inc !== null ? inc : o.tc.inc };
     if (o.tc.base <= 0) throw new Error('the base time must be positive');
   }
+  if (o.openings && o.openingsDir) throw new Error('--openings and --openings-dir exclude each other');
+  if (o.openings && o.variants.length !== 1) throw new Error('--openings takes one variant; use --openings-dir for several');
   if (!o.help && (!o.engine1 || !o.engine2)) throw new Error('--engine1 and --engine2 are required');
   return o;
 }

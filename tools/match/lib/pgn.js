@@ -43,6 +43,7 @@ function gameToPgn(game, meta) {
     ['PlyCount', game.plies],
     ['Termination', game.termination],
   ];
+  if (game.startFen) tags.push(['SetUp', '1'], ['FEN', game.startFen]);
   const head = tags.map(([k, v]) => `[${k} "${escapeTag(v)}"]`).join('\n');
   const body = wrap(`${game.movetext}${game.movetext ? ' ' : ''}{${game.reason.replace(/[{}]/g, '')}} ${game.result}`);
   return `${head}\n\n${body}\n\n`;

@@ -4,7 +4,7 @@
 // Commands a game cannot do without; an engine answering one of them with an error is
 // at fault. Other commands (post, easy, accepted, ...) are courtesies an engine may
 // decline.
-const ESSENTIAL_COMMANDS = new Set(['xboard', 'protover', 'new', 'variant', 'level', 'st', 'time', 'otim', 'force', 'go', 'ping', 'result', 'quit', 'usermove']);
+const ESSENTIAL_COMMANDS = new Set(['xboard', 'protover', 'new', 'variant', 'level', 'st', 'time', 'otim', 'force', 'go', 'ping', 'result', 'quit', 'usermove', 'setboard']);
 
 const RESULT_LINE = /^\s*(1-0|0-1|1\/2-1\/2|\*)(?:\s*\{([^}]*)\}?)?\s*$/;
 const THINKING_LINE = /^\s*(\d+)[.\s]+(-?\d+)\s+(\d+)\s+(\d+)(?:\s+(.*))?$/;

@@ -1,16 +1,17 @@
 'use strict';
 // The match: which games to play, playing them (a few at a time), the PGN, the progress
-// lines, the table and the verdict on the first engine.
+// lines, the table, the sequential test when asked for, and the verdict on the first engine.
 
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { XboardEngine } = require('./engine');
 const { loadRules, variantInfo } = require('./referee');
-const { randomOpening } = require('./openings');
+const { randomOpening, readOpenings } = require('./openings');
+const { Sprt, verdictText } = require('./sprt');
 const { playGame } = require('./game');
 const { gameToPgn } = require('./pgn');
-const { newTally, addGame, formatTable, mergeTallies, FAULTS } = require('./summary');
+const { newTally, addGame, formatTable, mergeTallies, formatElo, formatMargin, FAULTS } = require('./summary');
 const { formatTimeControl } = require('./options');
 
 function resolveCommand(command) {
@@ -83,44 +84,106 @@ async function runMatch(options, out = process.stdout) {
     }
   }
 
-  // The schedule: per variant, opening k is played in games 2k (engine1 White) and 2k+1.
-  const schedule = [];
-  for (const variant of variants) {
-    for (let i = 0; i < options.games; i++) {
-      schedule.push({ variant, openingIndex: Math.floor(i / 2), engine1White: i % 2 === 0 });
+  // Start positions from files, when asked for; the engines then need "setboard".
+  const fenLists = new Map();
+  if (options.openings || options.openingsDir) {
+    for (const id of ['engine1', 'engine2'])
+      if (entrants[id].features.setboard !== 1) throw new Error(`${entrants[id].name} does not accept setboard (feature setboard=1), which openings from a file need`);
+    for (const v of variants) {
+      const file = options.openings || path.join(options.openingsDir, `${v}.epd`);
+      fenLists.set(v, readOpenings(lib, file, v, options.shuffle ? options.seed : null));
     }
   }
+
+  // The schedule: opening k of a variant is played twice, engine1 White first. Without
+  // --sprt, variant by variant, --games each; with it, pair p is of variants[p % count] and
+  // the games go on until the test decides or --max-games is reached.
+  const sprt = options.sprt ? new Sprt(options.sprt) : null;
+  const planned = sprt ? Math.floor(options.maxGames / 2) * 2 : variants.length * options.games;
+  const gameAt = (i) => {
+    if (sprt) {
+      const pair = Math.floor(i / 2);
+      return { variant: variants[pair % variants.length], openingIndex: Math.floor(pair / variants.length), engine1White: i % 2 === 0, pair };
+    }
+    const v = Math.floor(i / options.games), j = i % options.games;
+    return { variant: variants[v], openingIndex: Math.floor(j / 2), engine1White: j % 2 === 0, pair: null };
+  };
   const openings = new Map();
   const openingFor = (variant, index) => {
     const key = `${variant}:${index}`;
-    if (!openings.has(key)) openings.set(key, randomOpening(lib, variant, options.seed, index, options.randomPlies));
+    if (!openings.has(key)) {
+      const fens = fenLists.get(variant);
+      openings.set(key, fens
+        ? { fen: fens[index % fens.length], moves: [] }
+        : { fen: null, moves: randomOpening(lib, variant, options.seed, index, options.randomPlies) });
+    }
     return openings.get(key);
   };
+  const describeOpening = (o) => (o.fen ? o.fen : o.moves.join(' '));
 
   const tallies = new Map(variants.map((v) => [v, newTally()]));
   const notes = { engine1: [], engine2: [] };
-  const results = new Array(schedule.length);
+  const results = [];
   let pgnStream = null;
   if (options.pgn) pgnStream = fs.createWriteStream(options.pgn, { flags: 'w' });
   let nextToWrite = 0;
   const date = new Date();
   const site = os.hostname();
 
-  print(`${names.engine1} vs ${names.engine2}: ${schedule.length} game${schedule.length === 1 ? '' : 's'} (${variants.join(', ') || 'none'}), ` +
-    `tc ${formatTimeControl(options.tc)}, seed ${options.seed}, ${options.randomPlies} random plies, concurrency ${options.concurrency}`);
+  const openingText = fenLists.size ? `openings from ${options.openings || options.openingsDir}${options.shuffle ? ' (shuffled)' : ''}` : `${options.randomPlies} random plies`;
+  const amount = sprt
+    ? `SPRT elo0 ${sprt.elo0}, elo1 ${sprt.elo1}, alpha ${sprt.alpha}, beta ${sprt.beta}, at most ${planned} games`
+    : `${planned} game${planned === 1 ? '' : 's'}`;
+  print(`${names.engine1} vs ${names.engine2}: ${amount} (${variants.join(', ') || 'none'}), ` +
+    `tc ${formatTimeControl(options.tc)}, seed ${options.seed}, ${openingText}, concurrency ${options.concurrency}`);
+
+  // The first engine's points in a game, null when it did not finish.
+  const pointsOf = (game, engine1White) => {
+    if (game.result === '1/2-1/2') return 0.5;
+    if (game.result === '1-0') return engine1White ? 1 : 0;
+    if (game.result === '0-1') return engine1White ? 0 : 1;
+    return null;
+  };
+  const pairPoints = new Map();
+  let stopped = false;
+  let lateGames = 0;
+  const sprtLine = (st) =>
+    `LLR ${st.llr.toFixed(2)} (${st.lower.toFixed(2)}, ${st.upper.toFixed(2)}), Elo ${formatElo(st.elo)} +/- ${formatMargin(st.error)}`;
+  const wdlText = (w) => `${w.wins}-${w.draws}-${w.losses}`;
+  const afterGame = (g, game, gameIndex) => {
+    if (!sprt) return;
+    if (stopped) {
+      lateGames++;
+      return;
+    }
+    const pts = pairPoints.get(g.pair) || [];
+    pts[gameIndex % 2] = pointsOf(game, g.engine1White);
+    pairPoints.set(g.pair, pts);
+    if (pts[0] === undefined || pts[1] === undefined) return;
+    pairPoints.delete(g.pair);
+    if (pts[0] === null || pts[1] === null) {
+      print(`pair ${g.pair + 1}: a game did not finish; the pair is left out of the test`);
+      return;
+    }
+    const st = sprt.add(pts[0], pts[1]);
+    print(`pair ${g.pair + 1} ${g.variant}: ${pts[0] + pts[1]}/2, W-D-L ${wdlText(sprt.wdl)}, ${sprtLine(st)}` +
+      `${st.verdict ? `: ${verdictText(st.verdict)}` : ''}`);
+    if (st.verdict) stopped = true;
+  };
 
   let next = 0;
   const worker = async () => {
-    while (next < schedule.length) {
+    while (!stopped && next < planned) {
       const index = next++;
-      const g = schedule[index];
+      const g = gameAt(index);
       const opening = openingFor(g.variant, g.openingIndex);
       const white = g.engine1White ? entrants.engine1 : entrants.engine2;
       const black = g.engine1White ? entrants.engine2 : entrants.engine1;
       const game = await playGame({
         lib,
         variant: g.variant,
-        opening,
+        startFen: opening.fen,
+        opening: opening.moves,
         white,
         black,
         tc: options.tc,
@@ -131,10 +194,11 @@ async function runMatch(options, out = process.stdout) {
       results[index] = { game, g };
       addGame(tallies.get(g.variant), game, g.engine1White);
       for (const id of ['engine1', 'engine2']) notes[id].push(...game.faults[id].notes);
-      print(`game ${String(index + 1).padStart(String(schedule.length).length)}/${schedule.length} ${g.variant.padEnd(8)} ` +
-        `${white.name} - ${black.name}: ${game.result} {${game.reason}} ${game.plies} plies [${opening.join(' ')}]`);
+      print(`game ${String(index + 1).padStart(String(planned).length)}/${planned} ${g.variant.padEnd(8)} ` +
+        `${white.name} - ${black.name}: ${game.result} {${game.reason}} ${game.plies} plies [${describeOpening(opening)}]`);
+      afterGame(g, game, index);
       // The PGN keeps the schedule's order whatever order the games finish in.
-      while (nextToWrite < results.length && results[nextToWrite]) {
+      while (results[nextToWrite]) {
         const { game: done } = results[nextToWrite];
         if (pgnStream)
           pgnStream.write(gameToPgn(done, {
@@ -150,7 +214,7 @@ async function runMatch(options, out = process.stdout) {
       }
     }
   };
-  await Promise.all(Array.from({ length: Math.min(options.concurrency, schedule.length || 1) }, worker));
+  await Promise.all(Array.from({ length: Math.min(options.concurrency, planned || 1) }, worker));
   if (pgnStream) await new Promise((r) => pgnStream.end(r));
 
   const rows = variants.map((v) => ({ label: v, tally: tallies.get(v) }));
@@ -176,7 +240,17 @@ async function runMatch(options, out = process.stdout) {
     for (const [text, count] of remarks) print(`  note: ${text}${count > 1 ? ` (${count} games)` : ''}`);
   }
 
-  if (schedule.length === 0) failures.push('no game was played');
+  if (sprt) {
+    const st = sprt.state();
+    print('');
+    print(`SPRT (pentanomial, logistic Elo): elo0 ${sprt.elo0}, elo1 ${sprt.elo1}, alpha ${sprt.alpha}, beta ${sprt.beta}`);
+    print(`LLR ${st.llr.toFixed(2)} (bounds ${st.lower.toFixed(2)}, ${st.upper.toFixed(2)}): ${verdictText(st.verdict)}`);
+    print(`Elo ${formatElo(st.elo)} +/- ${formatMargin(st.error)} (95%)`);
+    print(`games ${2 * st.pairs}, W-D-L ${wdlText(sprt.wdl)}, pairs ${st.pairs} (0/0.5/1/1.5/2 points: ${sprt.penta.join(' ')})` +
+      `${lateGames ? `; ${lateGames} game(s) finished after the verdict and are not in the test` : ''}`);
+  }
+
+  if (results.length === 0) failures.push('no game was played');
   const total = mergeTallies(rows.filter((r) => r.label !== 'all').map((r) => r.tally));
   for (const k of FAULTS) {
     const n = total.faults.engine1[k];
@@ -184,7 +258,7 @@ async function runMatch(options, out = process.stdout) {
   }
   if (pgnStream) print(`\nPGN: ${options.pgn}`);
   if (logStream) await new Promise((r) => logStream.end(r));
-  return { failures, tallies, results };
+  return { failures, tallies, results, sprt: sprt ? { ...sprt.state(), penta: sprt.penta, wdl: sprt.wdl } : null };
 }
 
 module.exports = { runMatch };

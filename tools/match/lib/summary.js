@@ -98,4 +98,4 @@ function mergeTallies(tallies) {
   return total;
 }
 
-module.exports = { newTally, addGame, eloStats, eloFromScore, formatTable, mergeTallies, FAULTS };
+module.exports = { newTally, addGame, eloStats, eloFromScore, formatTable, mergeTallies, formatElo, formatMargin, FAULTS };

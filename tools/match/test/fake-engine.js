@@ -12,6 +12,7 @@
 //   reject      answers the first move it is sent with "Illegal move"
 //   falseclaim  claims a draw on its first turn
 //   resign      resigns on its first turn
+//   nosetboard  plays fair but does not offer setboard
 
 const readline = require('readline');
 const { loadRules, Referee } = require('../lib/referee');
@@ -30,7 +31,7 @@ rl.on('line', (raw) => {
   const line = raw.trim();
   if (line === 'quit') process.exit(0);
   if (line.startsWith('protover')) {
-    out('feature myname="Fake" ping=1 setboard=0 usermove=0 time=1 variants="normal,spartan,seirawan,berolina"');
+    out(`feature myname="Fake" ping=1 setboard=${mode === 'nosetboard' ? 0 : 1} usermove=0 time=1 variants="normal,spartan,seirawan,berolina"`);
     if (mode !== 'nodone') out('feature done=1');
   } else if (handle) handle(line);
   else waiting.push(line);
@@ -102,6 +103,10 @@ loadRules().then((lib) => {
         break;
       case 'force':
         force = true;
+        break;
+      case 'setboard':
+        referee.close();
+        referee = new Referee(lib, variant, rest.join(' '));
         break;
       case 'go':
         force = false;

@@ -92,3 +92,59 @@ test('silence on ping is a protocol error; a resignation is not', () => {
   assert.deepEqual(row(r.out, 'normal').slice(1, 5), ['1', '0', '0', '1']);
   assert.match(r.pgn, /\{White resigns\} 0-1/);
 });
+
+test('--sprt plays pairs until a bound is crossed and reports the verdict', () => {
+  // The second engine resigns every game: two pairs of 2 points settle it.
+  let r = match('random', 'resign', ['--sprt', '0,5', '--max-games', '40']);
+  assert.equal(r.status, 0, r.out);
+  assert.match(r.out, /pair 1 normal: 2\/2, W-D-L 2-0-0, LLR /);
+  assert.match(r.out, /pair 2 normal: 2\/2, W-D-L 4-0-0, LLR [\d.]+ \(-2\.94, 2\.94\), Elo \+\d+ .*: H1 accepted/);
+  assert.doesNotMatch(r.out, /pair 3/);
+  assert.match(r.out, /LLR [\d.]+ \(bounds -2\.94, 2\.94\): H1 accepted/);
+  assert.match(r.out, /games 4, W-D-L 4-0-0, pairs 2 \(0\/0\.5\/1\/1\.5\/2 points: 0 0 0 0 2\)/);
+  assert.equal((r.pgn.match(/\[Result/g) || []).length, 4);
+
+  r = match('resign', 'random', ['--sprt', '-5,5,0.1,0.1']);
+  assert.equal(r.status, 0, r.out);
+  assert.match(r.out, /pair 1 normal: 0\/2, W-D-L 0-0-2, .*H0 accepted/);
+  assert.match(r.out, /\(bounds -2\.20, 2\.20\): H0 accepted/);
+
+  // Undecided at --max-games (rounded down to whole pairs); the pairs take the variants in turn.
+  r = match('random', 'random', ['--sprt', '0,5', '--max-games', '5', '--variants', 'normal,berolina']);
+  assert.equal(r.status, 0, r.out);
+  assert.match(r.out, /pair 1 normal: 1\/2/);
+  assert.match(r.out, /pair 2 berolina: 1\/2/);
+  assert.match(r.out, /: inconclusive\n/);
+  assert.match(r.out, /games 4, W-D-L 0-4-0, pairs 2 \(0\/0\.5\/1\/1\.5\/2 points: 0 0 2 0 0\)/);
+});
+
+test('openings from a file: each position twice with colours reversed, set up with setboard', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'openings-test-'));
+  const fens = [
+    'rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR[HEhe] b KQBCDFGkqbcdfg - 0 1',
+    'r1bqkbnr/pppppppp/2n5/8/8/5N2/PPPPPPPP/RNBQKB1R[EHeh] w KQBCDFkqcdfg - 2 2',
+  ];
+  fs.writeFileSync(path.join(dir, 'seirawan.epd'), `; two test positions\n${fens[0]} ; after e4\n\n${fens[1]}\n`);
+  fs.writeFileSync(path.join(dir, 'bad.epd'), `${fens[0]}\nrnbqkbnr/pppppppp w - - 0 1\n`);
+  try {
+    let r = match('random', 'random', ['--variants', 'seirawan', '--openings-dir', dir], 6);
+    assert.equal(r.status, 0, r.out);
+    // Three pairs: the file's two positions, then the first again.
+    for (const [fen, times] of [[fens[0], 4], [fens[1], 2]]) {
+      assert.equal(r.out.split(`[${fen}]`).length - 1, times, r.out);
+      assert.equal(r.pgn.split(`[FEN "${fen}"]`).length - 1, times);
+    }
+    assert.equal((r.pgn.match(/\[SetUp "1"\]/g) || []).length, 6);
+    assert.match(r.pgn, /\n1\.\.\. \S+ \{/); // Black moves first from the first position
+    assert.equal(row(r.out, 'seirawan')[8], '0/0/0/0');
+
+    r = match('random', 'random', ['--variants', 'seirawan', '--openings', path.join(dir, 'bad.epd')], 2);
+    assert.equal(r.status, 2);
+    assert.match(r.out, /bad\.epd:2: not a seirawan position/);
+    r = match('random', 'nosetboard', ['--variants', 'seirawan', '--openings', path.join(dir, 'seirawan.epd')], 2);
+    assert.equal(r.status, 2);
+    assert.match(r.out, /does not accept setboard/);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -92,3 +92,18 @@ test('feature lines', () => {
     done: 0,
   });
 });
+
+test('options of the sequential test and the openings files', () => {
+  const base = ['--engine1', 'a', '--engine2', 'b'];
+  const o = parseArgs([...base, '--sprt', '0,5', '--max-games', '100', '--openings-dir', 'dir', '--shuffle']);
+  assert.deepEqual(o.sprt, { elo0: 0, elo1: 5, alpha: 0.05, beta: 0.05 });
+  assert.deepEqual([o.maxGames, o.openingsDir, o.shuffle, o.openings], [100, 'dir', true, null]);
+  assert.equal(parseArgs(base).sprt, null);
+  for (const [args, message] of [
+    [['--sprt', '5,0'], /elo1/],
+    [['--max-games', '1'], /at least 2/],
+    [['--openings', 'f.epd', '--openings-dir', 'd'], /exclude each other/],
+    [['--openings', 'f.epd', '--variants', 'normal,spartan'], /one variant/],
+  ])
+    assert.throws(() => parseArgs([...base, ...args]), message);
+});
