@@ -33,6 +33,7 @@ Games
                                    H0 (ELO0) or H1 (ELO1); alpha and beta default to 0.05;
                                    --games is then ignored
   --max-games N                    the most games an --sprt run plays (default 20000)
+  --sprt-min-pairs N               pairs an --sprt run plays before it may stop (default 10)
   --max-plies N                    a game reaching N plies is a draw (default 300)
 Referee and protocol
   --tolerance-ms N                 time an engine may overstep its clock (default 200)
@@ -92,6 +93,7 @@ function parseArgs(argv) {
     shuffle: false,
     sprt: null,
     maxGames: 20000,
+    sprtMinPairs: 10,
     help: false,
   };
   let base = null, inc = null;
@@ -144,6 +146,7 @@ function parseArgs(argv) {
       case '--shuffle': o.shuffle = true; break;
       case '--sprt': o.sprt = parseSprt(next()); break;
       case '--max-games': o.maxGames = number(arg, next(), { integer: true, min: 2 }); break;
+      case '--sprt-min-pairs': o.sprtMinPairs = number(arg, next(), { integer: true, min: 1 }); break;
       case '--help': case '-h': o.help = true; break;
       default: throw new Error(`unknown option ${arg}`);
     }

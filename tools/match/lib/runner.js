@@ -98,7 +98,7 @@ async function runMatch(options, out = process.stdout) {
   // The schedule: opening k of a variant is played twice, engine1 White first. Without
   // --sprt, variant by variant, --games each; with it, pair p is of variants[p % count] and
   // the games go on until the test decides or --max-games is reached.
-  const sprt = options.sprt ? new Sprt(options.sprt) : null;
+  const sprt = options.sprt ? new Sprt({ ...options.sprt, minPairs: options.sprtMinPairs }) : null;
   const planned = sprt ? Math.floor(options.maxGames / 2) * 2 : variants.length * options.games;
   const gameAt = (i) => {
     if (sprt) {

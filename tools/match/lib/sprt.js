@@ -65,14 +65,18 @@ function eloEstimate(penta) {
   return { elo: eloFromScore(mu), error: (hi - lo) / 2 };
 }
 
+// Pairs played before a verdict may be given: over a handful of pairs the variance is tiny
+// and the ratio swings past a bound on a single result.
+const DEFAULT_MIN_PAIRS = 10;
+
 // The running test. add(points1, points2) takes the first engine's points (0, 0.5, 1) in the
 // two games of a pair and returns the state after it.
 class Sprt {
-  constructor({ elo0, elo1, alpha = 0.05, beta = 0.05 }) {
+  constructor({ elo0, elo1, alpha = 0.05, beta = 0.05, minPairs = DEFAULT_MIN_PAIRS }) {
     if (!(elo1 > elo0)) throw new Error(`elo1 (${elo1}) must be greater than elo0 (${elo0})`);
     for (const [k, v] of Object.entries({ alpha, beta }))
       if (!(v > 0 && v < 0.5)) throw new Error(`${k} must lie between 0 and 0.5, not ${v}`);
-    Object.assign(this, { elo0, elo1, alpha, beta });
+    Object.assign(this, { elo0, elo1, alpha, beta, minPairs });
     this.penta = [0, 0, 0, 0, 0];
     this.wdl = { wins: 0, draws: 0, losses: 0 };
     this.verdict = null; // 'H0' or 'H1' once a bound is crossed
@@ -96,7 +100,7 @@ class Sprt {
   state() {
     const b = bounds(this.alpha, this.beta);
     const value = llr(this.penta, this.elo0, this.elo1);
-    if (!this.verdict) {
+    if (!this.verdict && this.pairs() >= this.minPairs) {
       if (value <= b.lower) this.verdict = 'H0';
       else if (value >= b.upper) this.verdict = 'H1';
     }
@@ -121,4 +125,4 @@ function verdictText(verdict) {
   return VERDICT_TEXT[verdict] || 'inconclusive';
 }
 
-module.exports = { Sprt, llr, eloEstimate, bounds, scoreFromElo, parseSprt, verdictText };
+module.exports = { Sprt, DEFAULT_MIN_PAIRS, llr, eloEstimate, bounds, scoreFromElo, parseSprt, verdictText };

@@ -95,7 +95,7 @@ test('silence on ping is a protocol error; a resignation is not', () => {
 
 test('--sprt plays pairs until a bound is crossed and reports the verdict', () => {
   // The second engine resigns every game: two pairs of 2 points settle it.
-  let r = match('random', 'resign', ['--sprt', '0,5', '--max-games', '40']);
+  let r = match('random', 'resign', ['--sprt', '0,5', '--max-games', '40', '--sprt-min-pairs', '2']);
   assert.equal(r.status, 0, r.out);
   assert.match(r.out, /pair 1 normal: 2\/2, W-D-L 2-0-0, LLR /);
   assert.match(r.out, /pair 2 normal: 2\/2, W-D-L 4-0-0, LLR [\d.]+ \(-2\.94, 2\.94\), Elo \+\d+ .*: H1 accepted/);
@@ -104,7 +104,7 @@ test('--sprt plays pairs until a bound is crossed and reports the verdict', () =
   assert.match(r.out, /games 4, W-D-L 4-0-0, pairs 2 \(0\/0\.5\/1\/1\.5\/2 points: 0 0 0 0 2\)/);
   assert.equal((r.pgn.match(/\[Result/g) || []).length, 4);
 
-  r = match('resign', 'random', ['--sprt', '-5,5,0.1,0.1']);
+  r = match('resign', 'random', ['--sprt', '-5,5,0.1,0.1', '--sprt-min-pairs', '1']);
   assert.equal(r.status, 0, r.out);
   assert.match(r.out, /pair 1 normal: 0\/2, W-D-L 0-0-2, .*H0 accepted/);
   assert.match(r.out, /\(bounds -2\.20, 2\.20\): H0 accepted/);

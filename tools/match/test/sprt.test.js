@@ -63,6 +63,13 @@ test('the running test counts games and pairs and stops at the first crossing', 
   for (let i = 0; i < 50; i++) state = s.add(0, 0);
   assert.equal(state.verdict, 'H1');
 
+  // One lost pair says nothing yet, however the ratio swings.
+  const early = new Sprt({ elo0: -5, elo1: 5 });
+  assert.ok(early.add(0, 0).llr < bounds(0.05, 0.05).lower);
+  assert.equal(early.state().verdict, null);
+  const hasty = new Sprt({ elo0: -5, elo1: 5, minPairs: 1 });
+  assert.equal(hasty.add(0, 0).verdict, 'H0');
+
   const losing = new Sprt({ elo0: 0, elo1: 5 });
   for (let i = 0; i < 1000 && !losing.verdict; i++) (i % 2 ? losing.add(0, 0) : losing.add(0, 0.5));
   assert.equal(losing.state().verdict, 'H0');
