@@ -79,6 +79,8 @@ bench-eval: configure-release
 	cmake --build $(RELEASE_DIR) --target bench_eval
 	./$(RELEASE_DIR)/bench_eval tests/data/perft
 
+# XBoard's engine plugin file: its format line (a fixed text XBoard looks for), the command,
+# the variants.
 install: engine
 	install -d -m0755 $(DESTDIR)$(BINDIR) $(DESTDIR)$(MANDIR) $(DESTDIR)$(PLUGINDIR)
 	install -m0755 $(RELEASE_DIR)/tolvaren $(DESTDIR)$(BINDIR)/tolvaren

@@ -20,6 +20,7 @@ fail() { echo "install: $*" >&2; exit 1; }
 [ -f "$stage/usr/share/man/man6/tolvaren.6" ] || fail "no man page in section 6"
 plugin="$stage/usr/share/games/plugins/xboard/tolvaren.eng"
 [ -f "$plugin" ] || fail "no XBoard plugin file"
+# The first line is the fixed format line XBoard requires in its engine plugin files.
 expected=$'plugin spec 0.0\n/usr/bin/tolvaren\nnormal,spartan,seirawan,berolina'
 [ "$(cat "$plugin")" = "$expected" ] || fail "plugin file reads: $(cat "$plugin")"
 printf 'xboard\nprotover 2\nquit\n' | "$stage/usr/bin/tolvaren" | grep -q 'feature done=1' || fail "installed engine does not answer"

@@ -119,3 +119,28 @@ bool move_is_legal_after(const game_t *game, move_t move) {
   if (n > 0 && game->in_check[n - 1]) return true;
   return !move_leaves_player_in_check(game->board, move, next_side[game->board.side_to_move]);
 }
+
+bool move_is_legal_here(game_t *game, move_t move) {
+  movelist_t list;
+  generate_moves(list, game->board, game->board.side_to_move);
+  for (int n = 0; n < list.num_moves; n++) {
+    if (list.move[n] != move) continue;
+    playmove(game, move);
+    const bool legal = move_is_legal_after(game, move);
+    takeback(game);
+    return legal;
+  }
+  return false;
+}
+
+bool has_legal_move(game_t *game) {
+  movelist_t list;
+  generate_moves(list, game->board, game->board.side_to_move);
+  for (int n = 0; n < list.num_moves; n++) {
+    playmove(game, list.move[n]);
+    const bool legal = move_is_legal_after(game, list.move[n]);
+    takeback(game);
+    if (legal) return true;
+  }
+  return false;
+}

@@ -144,19 +144,6 @@ void reset_search_state(game_t *game) {
   game->search.pause_analysis = false;
 }
 
-// Whether the side to move has a legal move; false also tells whether it is mated.
-bool has_legal_move(game_t *game) {
-  movelist_t list;
-  generate_moves(list, game->board, game->board.side_to_move);
-  for (int n = 0; n < list.num_moves; n++) {
-    playmove(game, list.move[n]);
-    const bool legal = move_is_legal_after(game, list.move[n]);
-    takeback(game);
-    if (legal) return true;
-  }
-  return false;
-}
-
 // Step 6: every root move gets a quick score from a search of draft 0.
 void quick_scores(game_t *game, root_t &root) {
   const hash_table_entry_t *entry = query_table_entry(game->transposition_table, game->board.hash);

@@ -10,27 +10,13 @@ namespace {
 
 constexpr int ANALYSIS_WAIT_MS = 50;
 
-// Whether `move` is a legal move of the game's position.
-bool is_legal_here(game_t *game, move_t move) {
-  movelist_t list;
-  generate_moves(list, game->board, game->board.side_to_move);
-  for (int n = 0; n < list.num_moves; n++) {
-    if (list.move[n] != move) continue;
-    playmove(game, move);
-    const bool legal = move_is_legal_after(game, move);
-    takeback(game);
-    return legal;
-  }
-  return false;
-}
-
 }  // namespace
 
 bool interrupt_ponder(game_t *) { return input_line_waiting(); }
 
 void computer_ponder(game_t *game) {
   const move_t ponder_move = game->ponder_move;
-  if (!is_legal_here(game, ponder_move)) {
+  if (!move_is_legal_here(game, ponder_move)) {
     game->ponder_move = 0;
     return;
   }

@@ -319,20 +319,12 @@ void cmd_resume(loop_state_t &state, const char *) { state.paused = false; }
 // The move the engine expects, when it is legal here, written as the engine writes its own.
 void cmd_hint(loop_state_t &state, const char *) {
   game_t *game = state.game;
-  if (!game || !game->ponder_move) return;
-  static movelist_t list;
-  generate_moves(list, game->board, game->board.side_to_move);
-  for (int n = 0; n < list.num_moves; n++) {
-    if (list.move[n] != game->ponder_move) continue;
-    playmove(game, game->ponder_move);
-    const bool legal = move_is_legal_after(game, game->ponder_move);
-    takeback(game);
-    if (!legal) return;
-    char text[64];
-    move_announcement(*game->board.rules, game->ponder_move, text);
-    log_xboard_output("Hint: %s\n", chomp(strcat(text, "\n")));
-    return;
-  }
+  if (!game || !game->ponder_move || !move_is_legal_here(game, game->ponder_move)) return;
+  char text[64];
+  move_announcement(*game->board.rules, game->ponder_move, text);
+  size_t length = strlen(text);
+  while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
+  log_xboard_output("Hint: %s\n", text);
 }
 
 void cmd_ping(loop_state_t &, const char *input) { log_xboard_output("pong %s\n", argument_at(input, 5)); }
@@ -449,7 +441,7 @@ void cmd_perft_only(loop_state_t &state, const char *input) { cmd_perft(state, i
 
 void cmd_divide(loop_state_t &state, const char *input) { cmd_perft(state, input, true); }
 
-void cmd_bench(loop_state_t &state, const char *input) {
+void cmd_bench(loop_state_t &, const char *input) {
   long depth = DEFAULT_BENCH_DEPTH;
   if (!read_int(argument_at(input, 6), depth) || depth < 1 || depth > MAX_ITERATIONS) depth = DEFAULT_BENCH_DEPTH;
   const bench_result_t result = run_bench(int(depth));
