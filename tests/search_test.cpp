@@ -176,8 +176,9 @@ TEST(Search, FindsAMateInTwoAndStops) {
   const std::string played = move_coordinates(*game->board.rules, game->move_list[0], nullptr);
   EXPECT_TRUE(played == "f6f7" || played == "f6g6") << played;
   EXPECT_NE(captured.find(" 100002 "), std::string::npos) << captured;  // mate in 2 moves
-  // The mate stop: the iterations end once the mate's distance is searched.
-  for (int ply : thinking_plies()) EXPECT_LE(ply, 3) << captured;
+  // The mate stop: the iterations end soon after the mate's distance is searched (the
+  // reductions may hide the mate from the first iteration that could see it).
+  for (int ply : thinking_plies()) EXPECT_LE(ply, 5) << captured;
   end_game(game);
 }
 

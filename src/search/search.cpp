@@ -4,6 +4,7 @@
 #include "search.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "eval.h"
 #include "input.h"
@@ -20,6 +21,11 @@ constexpr int RAZOR_MARGIN_PER_PLY = 50;
 constexpr int STATIC_CUT_PER_PLY = 300;
 constexpr int QUIET_MOVE_SCORE = 999;  // ordering scores up to this: quiet moves and non-winning captures
 constexpr int HASH_PRUNE_FIFTY_LIMIT = 79;
+constexpr double LMR_BASE = 0.75;
+constexpr double LMR_DIVISOR = 2.25;
+constexpr int LMR_MIN_DRAFT = 3;
+constexpr int LMR_MIN_MOVES = 3;
+constexpr int LMR_MOVES = 64;
 // Inside the search the fifty-move draw is scored two plies past the limit.
 constexpr int SEARCH_FIFTY_DRAW = FIFTY_MOVE_LIMIT + 2;
 
@@ -81,6 +87,27 @@ void update_killers(game_t *game, move_t move, int depth, bool check, int score)
     game->killer[0][depth] = move;
   }
   if (score > MATE_THRESHOLD - 1) game->mate_killer[depth] = move;
+}
+
+// Late moves are searched less deep: the reduction grows with the logarithms of the
+// draft and of the move's place in the order.
+struct reduction_table_t {
+  int8_t plies[MAX_SEARCH_DEPTH + 1][LMR_MOVES];
+  reduction_table_t() {
+    for (int d = 0; d <= MAX_SEARCH_DEPTH; d++)
+      for (int m = 0; m < LMR_MOVES; m++)
+        plies[d][m] = d == 0 || m == 0 ? 0 : int8_t(LMR_BASE + std::log(d) * std::log(m) / LMR_DIVISOR);
+  }
+};
+const reduction_table_t reductions;
+
+// Quiet moves and losing captures after the first few, not in check and not checking.
+int late_move_reduction(const game_t *game, int draft, int searched, int move_score, bool check, bool pv_node) {
+  if (check || draft < LMR_MIN_DRAFT || searched < LMR_MIN_MOVES || move_score > QUIET_MOVE_SCORE) return 0;
+  if (game->in_check[game->moves_played]) return 0;
+  int r = reductions.plies[std::min(draft, MAX_SEARCH_DEPTH)][std::min(searched, LMR_MOVES - 1)];
+  if (pv_node) r--;
+  return std::clamp(r, 0, draft - 2);
 }
 
 bool list_holds(const movelist_t &list, move_t move) {
@@ -277,6 +304,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   uint8_t hash_flag = HASH_UPPER;
   move_t best_move = 0;
   bool ok_to_prune = false;
+  int searched = 0;
   for (int n = 0; n < movelist.num_moves; n++) {
     int move_score = 0;
     const move_t move = pick_next_move(movelist, &move_score);
@@ -291,9 +319,13 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
       continue;
     }
     game->search.moves_searched++;
-    const int r = (!check && move_score <= QUIET_MOVE_SCORE && draft > 3) ? 1 : 0;
+    searched++;
+    const int r = late_move_reduction(game, draft, searched, move_score, check, beta > alpha + 1);
     int score = -search(game, -local_beta, -alpha, draft - 1 - r, depth + 1);
-    if (score > best_score && local_beta != beta) score = -search(game, -beta, -alpha, draft - 1, depth + 1);
+    // A reduced move that raises alpha is searched again at the full draft, and a later
+    // move searched with the null window that lands inside the window again with it.
+    if (r > 0 && score > alpha) score = -search(game, -local_beta, -alpha, draft - 1, depth + 1);
+    if (local_beta != beta && score > alpha && score < beta) score = -search(game, -beta, -alpha, draft - 1, depth + 1);
     takeback(game);
     if (game->search.abort_search) return 0;  // the limit is reached: nothing more is searched or stored
 
