@@ -26,6 +26,7 @@ constexpr double LMR_DIVISOR = 2.25;
 constexpr int LMR_MIN_DRAFT = 3;
 constexpr int LMR_MIN_MOVES = 3;
 constexpr int LMR_MOVES = 64;
+constexpr int DELTA_MARGIN = 200;
 // Inside the search the fifty-move draw is scored two plies past the limit.
 constexpr int SEARCH_FIFTY_DRAW = FIFTY_MOVE_LIMIT + 2;
 
@@ -167,11 +168,22 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   const bool check = game->in_check[game->moves_played];
   if (depth >= SEARCH_DEPTH_LIMIT) return check ? alpha : static_score_of(game);
 
+  // A stored bound of any draft settles the quiescence search.
+  if (const hash_table_entry_t *entry = query_table_entry(game->transposition_table, board.hash)) {
+    const int score = from_table_score(entry->score, depth);
+    if ((entry->flags & HASH_EXACT) || (score >= beta && (entry->flags & HASH_LOWER)) ||
+        (score <= alpha && (entry->flags & HASH_UPPER))) {
+      game->search.positions_in_hashtable++;
+      return score;
+    }
+  }
+
   const sides side = board.side_to_move;
   movelist_t movelist;
   int best_score;
+  int static_score = 0;
   if (!check) {
-    const int static_score = static_evaluation(board, side, alpha, beta);
+    static_score = static_evaluation(board, side, alpha, beta);
     game->search.positions_evaluated++;
     if (static_score > alpha && static_score >= beta) return static_score;
     best_score = static_score;
@@ -187,7 +199,13 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   for (int n = 0; n < movelist.num_moves; n++) {
     int move_score = 0;
     const move_t move = pick_next_move(movelist, &move_score);
-    if (!check && is_capture_move(move) && move_score <= QUIET_MOVE_SCORE) continue;
+    if (!check) {
+      // Losing and even captures, quiet gatings, and captures that cannot lift the score
+      // near alpha.
+      if (is_capture_move(move) ? move_score <= QUIET_MOVE_SCORE : !is_promotion_move(move)) continue;
+      if (!is_promotion_move(move) && static_score + move_value(piece_value, move, side) + DELTA_MARGIN <= alpha)
+        continue;
+    }
     const int child_beta = n == 0 ? beta : working_alpha + 1;
     playmove(game, move);
     if (!check && move_leaves_player_in_check(board, move, side)) {
