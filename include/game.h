@@ -73,7 +73,6 @@ struct game_t {
   uint64_t start_time;
   int32_t movestogo;
   int32_t movestotc;
-  int32_t extra_time;
   int32_t running_clock;
   int32_t root_moves_played;
   uint32_t max_nodes;

@@ -10,7 +10,14 @@ inline constexpr int32_t UNLIMITED_TIME = 2147483647;
 uint64_t get_timer();
 void start_clock(game_t *game);
 int peek_timer(const game_t *game);
-int get_game_time_for_move(const game_t *game);
+// The thinking time for the move in milliseconds: the search starts no iteration past
+// about the target (less when the best move is settled, more when it is not), and stops
+// wherever it is at the limit.
+struct move_time_t {
+  int target;
+  int limit;
+};
+move_time_t get_move_time(const game_t *game);
 
 // Stop tests for the game's check_clock hook.
 bool check_time_per_move_clock(game_t *game);

@@ -58,38 +58,47 @@ game_t *search_game(variant v, const char *fen) {
   return game;
 }
 
+// The target and the limit of one move. The limit is a few targets and never more than
+// half the clock, whatever the interface announces.
 TEST(TimeAllocation, Table) {
   struct {
     const char *name;
-    int time_left, increment, movestogo, root_plies, per_move, expected;
+    int time_left, increment, movestogo, per_move, target, limit;
   } cases[] = {
-      {"40 moves in 60000", 60000, 0, 40, 0, 0, 1500},
-      {"sudden death, ply 0", 60000, 0, 0, 0, 0, 4000},
-      {"sudden death, ply 19", 60000, 0, 0, 19, 0, 1764},
-      {"sudden death, ply 20", 60000, 0, 0, 20, 0, 3000},
-      {"3 moves to go", 9000, 0, 3, 0, 0, 2850},
-      {"increment, little time left", 8000, 2000, 0, 30, 0, 1500},
-      {"increment, plenty of time", 60000, 2000, 0, 30, 0, 3000 + 1000},
-      {"fixed time per move", 60000, 0, 0, 0, 5000, 5000},
-      {"absurd increment", 2000000000, 2000000000, 0, 30, 0, 1500000000},
+      {"40 moves in 60000", 60000, 0, 40, 0, 1428, 5712},
+      {"last move before the control", 9000, 0, 1, 0, 3000, 4500},
+      {"3 moves to go", 9000, 0, 3, 0, 1800, 4500},
+      {"sudden death", 60000, 0, 0, 0, 2400, 9600},
+      {"increment, plenty of time", 60000, 2000, 0, 0, 3900, 17600},
+      {"increment, little time left", 8000, 2000, 0, 0, 1320, 4000},
+      {"1 s + 0.01 s", 800, 10, 0, 0, 39, 168},
+      {"a clock of a few increments", 150, 20, 0, 0, 16, 75},
+      {"almost no time", 50, 0, 0, 0, 2, 8},
+      {"no time", 0, 0, 0, 0, 0, 0},
+      {"a clock below zero", -500, 100, 0, 0, 0, 0},
+      {"fixed time per move", 60000, 0, 0, 5000, 2500, 4900},
+      {"a short fixed time per move", 60000, 0, 0, 200, 100, 160},
+      {"absurd increment", 2000000000, 2000000000, 0, 0, 1000000000, 1000000000},
   };
   for (const auto &c : cases) {
     game_t *game = make_game(variant::standard);
     game->time_left[WHITE] = c.time_left;
     game->time_inc[WHITE] = c.increment;
     game->movestogo = c.movestogo;
-    game->root_moves_played = c.root_plies;
     game->running_clock = WHITE;
     if (c.per_move) {
       set_time_per_move(game, c.per_move);
     } else {
       set_time_for_game(game);
     }
-    EXPECT_EQ(get_game_time_for_move(game), c.expected) << c.name;
+    const move_time_t time = get_move_time(game);
+    EXPECT_EQ(time.target, c.target) << c.name;
+    EXPECT_EQ(time.limit, c.limit) << c.name;
+    EXPECT_LE(time.target, time.limit) << c.name;
     end_game(game);
   }
   game_t *fresh = create_standard_game();
-  EXPECT_EQ(get_game_time_for_move(fresh), 100);
+  EXPECT_EQ(get_move_time(fresh).limit, 80);
   end_game(fresh);
 }
 

@@ -130,7 +130,6 @@ void validate_root_line(game_t *game) {
 }
 
 void reset_search_state(game_t *game) {
-  game->extra_time = 0;
   game->running_clock = game->board.side_to_move;
   game->root_moves_played = int(game->moves_played);
   game->ponder_move = 0;
@@ -202,8 +201,6 @@ bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_chec
         alpha = std::max(score - alpha_step, -MATE_SCORE);
         alpha_step = MATE_SCORE;
       }
-      game->extra_time = int(
-          std::min<int64_t>(int64_t(peek_timer(game)) / 2 + game->time_inc[game->board.side_to_move], UNLIMITED_TIME));
       r = 0;
       continue;
     }
@@ -257,6 +254,33 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
   return true;
 }
 
+// Between iterations on the clock: the next iteration is started only while the time
+// spent is below a share of the target, smaller while the best move stays the same and
+// larger after it changed or the score dropped.
+struct pace_t {
+  move_t best = 0;
+  int score = 0;
+  int stable_iterations = 0;
+};
+
+constexpr double STABILITY_SCALE[] = {1.5, 1.15, 1.0, 0.85, 0.7};
+constexpr int STABLE_ITERATIONS_COUNTED = 4;
+constexpr int SCORE_DROP = 25;
+constexpr double SCORE_DROP_SCALE = 1.4;
+constexpr double ITERATION_SHARE = 0.6;
+
+bool out_of_time(const game_t *game, pace_t &pace, move_t best, int score) {
+  const move_time_t time = get_move_time(game);
+  const int spent = peek_timer(game);
+  if (game->time_per_move != 0) return spent > time.target;
+  pace.stable_iterations = best == pace.best ? std::min(pace.stable_iterations + 1, STABLE_ITERATIONS_COUNTED) : 0;
+  double scale = STABILITY_SCALE[pace.stable_iterations];
+  if (pace.best != 0 && score < pace.score - SCORE_DROP) scale *= SCORE_DROP_SCALE;
+  pace.best = best;
+  pace.score = score;
+  return spent > std::min(double(time.limit), time.target * scale * ITERATION_SHARE);
+}
+
 void print_single_reply(const game_t *game, const root_t &root) {
   if (!game->xboard_output) return;
   game->xboard_output("% 3d % 4d %5llu %9llu ", 1, xboard_score(root.eval[root.best_move]), centiseconds(game),
@@ -283,7 +307,7 @@ bool computer_play(game_t *game, int max_depth) {
   start_clock(game);
   prepare_hashtable_search(game->transposition_table);
   game->search.clock_poll_mask =
-      game->check_clock && get_game_time_for_move(game) < FAST_CLOCK_MS ? FAST_CLOCK_POLL_MASK : CLOCK_POLL_MASK;
+      game->check_clock && get_move_time(game).limit < FAST_CLOCK_MS ? FAST_CLOCK_POLL_MASK : CLOCK_POLL_MASK;
 
   static root_t root;
   memset(game->principle_variation, 0, sizeof game->principle_variation);
@@ -307,6 +331,7 @@ bool computer_play(game_t *game, int max_depth) {
     limit = 0;
   }
   int mate_depth = 0;
+  pace_t pace;
   for (int depth = 1; depth < limit; depth++) {
     const bool completed = iterate(game, root, depth, in_check);
     validate_root_line(game);
@@ -329,7 +354,7 @@ bool computer_play(game_t *game, int max_depth) {
     // Pondering and analysis stop when a line waits (through the clock test below); their
     // lines are read by the loop and the analysis driver, not here.
     if (!game->pondering && game->check_keyboard && game->check_keyboard(game)) break;
-    if (game->check_clock && peek_timer(game) > get_game_time_for_move(game) / 2) break;
+    if (game->check_clock && out_of_time(game, pace, root.movelist.move[root.best_move], best_score)) break;
   }
   if (game->abandon_move) return false;
   print_closing(game, root);

@@ -12,9 +12,18 @@
 
 namespace {
 
-constexpr int SUDDEN_DEATH_PLIES = 19;
-constexpr int SUDDEN_DEATH_DIVISOR = 20;
-constexpr int EARLY_MOVES_OFFSET = 15;
+// With moves to go the target spreads the clock over them and two more; in sudden death
+// over this many. Most of the increment is spent as it comes.
+constexpr int MOVES_TO_GO_RESERVE = 2;
+constexpr int SUDDEN_DEATH_MOVES = 25;
+constexpr int INCREMENT_SHARE_NUM = 3, INCREMENT_SHARE_DEN = 4;
+constexpr int LOW_CLOCK_INCREMENTS = 10;
+// The limit: a few targets, but never more than this share of the clock.
+constexpr int LIMIT_TARGETS = 4;
+constexpr int LIMIT_CLOCK_DIVISOR = 2;
+// A fixed time per move keeps back a fifth of itself, up to this, for the interface.
+constexpr int FIXED_TIME_MARGIN_MS = 100;
+constexpr int FIXED_TIME_MARGIN_DIVISOR = 5;
 
 }  // namespace
 
@@ -28,35 +37,37 @@ void start_clock(game_t *game) { game->start_time = get_timer(); }
 
 int peek_timer(const game_t *game) { return int((get_timer() - game->start_time) / 1000); }
 
-int get_game_time_for_move(const game_t *game) {
-  if (game->pondering) return input_line_waiting() ? 0 : UNLIMITED_TIME;
-  if (game->time_per_move != 0) return game->time_per_move;
-  if (!game->check_clock) return UNLIMITED_TIME;
-
-  // In 64 bits: an interface may announce absurd clocks and increments.
-  const int side = game->running_clock == BLACK ? BLACK : WHITE;
-  const int64_t time_left = game->time_left[side], increment = game->time_inc[side];
-  int64_t n = game->movestogo;
-  int64_t t;
-  if (n == 0 && game->root_moves_played > SUDDEN_DEATH_PLIES) {
-    t = time_left / SUDDEN_DEATH_DIVISOR;
-  } else {
-    if (n == 0) n = game->root_moves_played + EARLY_MOVES_OFFSET;
-    if (n < 0) {
-      t = time_left / 10;
-    } else {
-      t = time_left / n;
-      if (n <= 4) t = int64_t(double(t) * 0.95);
-    }
+move_time_t get_move_time(const game_t *game) {
+  if (game->pondering) {
+    const int t = input_line_waiting() ? 0 : UNLIMITED_TIME;
+    return {t, t};
   }
-  if (increment / 2 < time_left) t += increment / 2;
-  if (time_left > t + game->extra_time) t += game->extra_time;
-  if (time_left < 5 * increment) t = 3 * increment / 4;
-  return int(std::clamp<int64_t>(t, 0, UNLIMITED_TIME));
+  // A fixed time per move: no new iteration after half of it, and a stop early enough
+  // for the move to reach the interface in time.
+  if (game->time_per_move != 0) {
+    const int margin = std::min(game->time_per_move / FIXED_TIME_MARGIN_DIVISOR, FIXED_TIME_MARGIN_MS);
+    return {game->time_per_move / 2, game->time_per_move - margin};
+  }
+  if (!game->check_clock) return {UNLIMITED_TIME, UNLIMITED_TIME};
+
+  // In 64 bits: an interface may announce absurd clocks and increments. The clock has
+  // had the interface's latency taken off already.
+  const int side = game->running_clock == BLACK ? BLACK : WHITE;
+  const int64_t time_left = std::max<int64_t>(game->time_left[side], 0);
+  const int64_t increment = std::max<int64_t>(game->time_inc[side], 0);
+  const int64_t moves = game->movestogo > 0 ? int64_t(game->movestogo) + MOVES_TO_GO_RESERVE : SUDDEN_DEATH_MOVES;
+  const int64_t limit = std::min(time_left / LIMIT_CLOCK_DIVISOR,
+                                 LIMIT_TARGETS * (time_left / moves + increment));
+  // On a clock of a few increments only half the increment: what is left stays a reserve.
+  const int64_t increment_share = time_left < LOW_CLOCK_INCREMENTS * increment
+                                      ? increment / 2
+                                      : increment * INCREMENT_SHARE_NUM / INCREMENT_SHARE_DEN;
+  const int64_t target = std::min(time_left / moves + increment_share, limit);
+  return {int(std::clamp<int64_t>(target, 0, UNLIMITED_TIME)), int(std::clamp<int64_t>(limit, 0, UNLIMITED_TIME))};
 }
 
-bool check_time_per_move_clock(game_t *game) { return peek_timer(game) >= game->time_per_move; }
-bool check_time_for_game(game_t *game) { return peek_timer(game) >= get_game_time_for_move(game); }
+bool check_time_per_move_clock(game_t *game) { return peek_timer(game) >= get_move_time(game).limit; }
+bool check_time_for_game(game_t *game) { return peek_timer(game) >= get_move_time(game).limit; }
 bool check_keyboard(game_t *) { return input_line_waiting(); }
 
 void set_time_per_move(game_t *game, int milliseconds) {
