@@ -27,6 +27,8 @@ constexpr int LMR_MIN_DRAFT = 3;
 constexpr int LMR_MIN_MOVES = 3;
 constexpr int LMR_MOVES = 64;
 constexpr int DELTA_MARGIN = 200;
+constexpr int NULL_MOVE_BASE = 3;
+constexpr int NULL_MOVE_DIVISOR = 4;
 // Inside the search the fifty-move draw is scored two plies past the limit.
 constexpr int SEARCH_FIFTY_DRAW = FIFTY_MOVE_LIMIT + 2;
 
@@ -75,12 +77,20 @@ table_probe_t probe_table(game_t *game, int depth, int repeat_numerator) {
   return probe;
 }
 
+// Pieces besides kings and pawns: without them passing may be the best move there is.
+bool has_pieces(const board_t &board, sides side) {
+  return (board.bbc[side] & ~all_pawns(board) & ~all_kings(board)) != 0 || board.holdings[side] != 0;
+}
+
 bool null_move_allowed(const game_t *game, int alpha, int beta, int draft, bool check, int static_score,
                        move_t prev_move) {
   const uint32_t ply = game->moves_played;
   return beta <= alpha + 1 && !check && ply > 0 && !game->in_check[ply - 1] && prev_move != 0 && draft > 1 &&
-         !is_mate_score(beta) && static_score >= beta;
+         !is_mate_score(beta) && static_score >= beta && has_pieces(game->board, game->board.side_to_move);
 }
+
+// The null move is searched this much less deep than a real move.
+int null_move_reduction(int draft) { return NULL_MOVE_BASE + draft / NULL_MOVE_DIVISOR; }
 
 void update_killers(game_t *game, move_t move, int depth, bool check, int score) {
   if (!check && !is_capture_move(move) && !is_promotion_move(move) && move != game->killer[0][depth]) {
@@ -289,7 +299,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // 10. Null move.
   if (null_move_allowed(game, alpha, beta, draft, check, static_score, prev_move)) {
     play_null_move(game);
-    const int score = -search(game, -beta, -beta + 1, draft - 2, depth + 1);
+    const int score = -search(game, -beta, -beta + 1, draft - 1 - null_move_reduction(draft), depth + 1);
     takeback(game);
     if (game->search.abort_search) return 0;
     if (score >= beta && !is_mate_score(score)) {
