@@ -15,10 +15,15 @@ namespace {
 
 // Nodes write the per-ply tables two entries below them: stop well before their end.
 constexpr int SEARCH_DEPTH_LIMIT = MAX_SEARCH_DEPTH - 4;
-constexpr int FUTILITY_MARGIN = 75;
+constexpr int FUTILITY_MARGIN = 100;
+constexpr int FUTILITY_BASE = 100;
+constexpr int FUTILITY_DRAFT = 6;
+constexpr int LATE_MOVE_DRAFT = 4;
+constexpr int LATE_MOVE_BASE = 3;
 constexpr int RAZOR_MARGIN = 200;
 constexpr int RAZOR_MARGIN_PER_PLY = 50;
-constexpr int STATIC_CUT_PER_PLY = 300;
+constexpr int STATIC_CUT_PER_PLY = 85;
+constexpr int STATIC_CUT_DRAFT = 7;
 constexpr int QUIET_MOVE_SCORE = 999;  // ordering scores up to this: quiet moves and non-winning captures
 constexpr int HASH_PRUNE_FIFTY_LIMIT = 79;
 constexpr double LMR_BASE = 0.75;
@@ -308,14 +313,17 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     }
   }
 
-  // 11. Razoring and the static cut near the horizon.
-  if (draft <= 3 && beta == alpha + 1 && !is_mate_score(beta) && !check) {
-    const int margin = RAZOR_MARGIN + RAZOR_MARGIN_PER_PLY * draft;
-    if (static_score < beta - margin) {
-      const int q = qsearch(game, alpha, beta, 0, depth);
-      if (q < beta - margin) return q;
+  // 11. Razoring near the horizon, and the static cut: a static score far enough above
+  // beta is taken as the node's score.
+  if (beta == alpha + 1 && !is_mate_score(beta) && !check) {
+    if (draft <= 3) {
+      const int margin = RAZOR_MARGIN + RAZOR_MARGIN_PER_PLY * draft;
+      if (static_score < beta - margin) {
+        const int q = qsearch(game, alpha, beta, 0, depth);
+        if (q < beta - margin) return q;
+      }
     }
-    if (static_score - STATIC_CUT_PER_PLY * draft >= beta) return beta;
+    if (draft <= STATIC_CUT_DRAFT && static_score - STATIC_CUT_PER_PLY * draft >= beta) return static_score;
   }
 
   // 12, 13. Moves and their order.
@@ -337,9 +345,13 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     int move_score = 0;
     const move_t move = pick_next_move(movelist, &move_score);
     const int local_beta = n == 0 ? beta : alpha + 1;
-    if (ok_to_prune && draft <= 3 && !check && !is_mate_score(beta) && move_score <= QUIET_MOVE_SCORE &&
-        alpha - FUTILITY_MARGIN * draft * (draft - 1) > static_score)
-      continue;
+    // Near the horizon, quiet moves late in the order, or with a static score too far
+    // below alpha to reach it, are not searched.
+    if (ok_to_prune && !check && !is_mate_score(alpha) && move_score <= QUIET_MOVE_SCORE &&
+        !is_capture_move(move) && !is_promotion_move(move)) {
+      if (beta == alpha + 1 && draft <= LATE_MOVE_DRAFT && searched >= LATE_MOVE_BASE + draft * draft) continue;
+      if (draft <= FUTILITY_DRAFT && static_score + FUTILITY_BASE + FUTILITY_MARGIN * draft <= alpha) continue;
+    }
     playmove(game, move);
     if (!check && move_leaves_player_in_check(board, move, side)) {
       legal_moves--;
