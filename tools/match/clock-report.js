@@ -33,8 +33,12 @@ function parseGames(text) {
     let moveNumber = fen ? Number(fen[5]) || 1 : 1;
     let colour = fen && fen[1] === 'b' ? 'b' : 'w';
     const moves = [];
-    for (const m of body.matchAll(/\{[^}]*?([\d.]+)s\}/g)) {
-      moves.push({ colour, moveNumber, seconds: Number(m[1]) });
+    // Every move has its comment: "opening" for the opening's moves, else the score and
+    // the time. The game's closing comment is neither.
+    for (const m of body.matchAll(/\{([^}]*)\}/g)) {
+      const timed = /([\d.]+)s$/.exec(m[1]);
+      if (!timed && m[1] !== 'opening') continue;
+      if (timed) moves.push({ colour, moveNumber, seconds: Number(timed[1]) });
       if (colour === 'b') moveNumber++;
       colour = colour === 'w' ? 'b' : 'w';
     }
