@@ -18,6 +18,8 @@ inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < 
 void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move);
 move_t pick_next_move(movelist_t &movelist, int *move_score);
 void adjust_history_score(game_t *game, move_t move, int score);
+// The quiet move that refuted the last move played.
+void update_counter_move(game_t *game, move_t move);
 int32_t get_move_history(const game_t *game, move_t move);
 
 // Searches -------------------------------------------------------------------------------

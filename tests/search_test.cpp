@@ -20,7 +20,7 @@ namespace {
 
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.
 // A change of search behaviour changes it; the commit says so.
-constexpr uint64_t BENCH_DEPTH_4_NODES = 76252;
+constexpr uint64_t BENCH_DEPTH_4_NODES = 33209;
 
 std::string captured;
 
@@ -234,7 +234,7 @@ TEST(Search, NoMoveWhenTheGameIsOver) {
   }
 }
 
-TEST(Search, TableEntriesEndANodeOnlyWhenDeeper) {
+TEST(Search, TableEntriesEndANodeOnlyWhenAsDeep) {
   game_t *game = search_game(variant::standard, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   game->check_clock = nullptr;
   const uint64_t key = game->board.hash;
@@ -242,13 +242,13 @@ TEST(Search, TableEntriesEndANodeOnlyWhenDeeper) {
   const int plain = search(game, -MATE_SCORE, MATE_SCORE, draft, 0);
   ASSERT_NE(plain, stored);
 
+  store_table_entry(game->transposition_table, key, draft - 1, stored, HASH_EXACT, 0);
+  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), plain);  // shallower: searched
   store_table_entry(game->transposition_table, key, draft, stored, HASH_EXACT, 0);
-  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), plain);  // equal depth: searched
-  store_table_entry(game->transposition_table, key, draft + 1, stored, HASH_EXACT, 0);
-  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), stored);  // deeper: taken
-  store_table_entry(game->transposition_table, key, draft + 1, stored, HASH_UPPER, 0);
+  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), stored);  // as deep: taken
+  store_table_entry(game->transposition_table, key, draft, stored, HASH_UPPER, 0);
   EXPECT_EQ(search(game, -MATE_SCORE, 1000, draft, 0), plain);  // an upper bound above alpha: searched
-  store_table_entry(game->transposition_table, key, draft + 1, stored, HASH_UPPER, 0);
+  store_table_entry(game->transposition_table, key, draft, stored, HASH_UPPER, 0);
   EXPECT_EQ(search(game, 2000, 3000, draft, 0), stored);  // at or below alpha: the bound ends the node
 
   setup_fen_position(game, "4k3/8/8/8/8/8/4P3/4K3 w - - 80 1");

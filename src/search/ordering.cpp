@@ -15,6 +15,7 @@ constexpr int PROMOTION_SCORE = 1350;
 constexpr int WINNING_CAPTURE_SCORE = 1300;
 constexpr int KILLER_SCORES[KILLERS_PER_PLY] = {1300, 1290};
 constexpr int OLD_KILLER_SCORES[KILLERS_PER_PLY] = {1280, 1270};
+constexpr int COUNTER_MOVE_SCORE = 1260;
 constexpr int CASTLING_SCORE = 500;
 constexpr int PASSED_PAWN_SCORE = 1000;
 constexpr int PASSED_PAWN_SCORE_PER_RANK = 10;  // for each rank the pawn has come from its own side
@@ -31,6 +32,22 @@ template <typename Game>
 auto &history_entry(Game *game, move_t move) {
   const uint32_t mover = get_move_pickup(move, 0);
   return game->history[get_record_side(mover)][get_record_piece(mover)][get_move_to(move)];
+}
+
+// The entry of the move that led to the position, where the reply that refuted it is kept.
+template <typename Game>
+auto *counter_move_entry(Game *game) {
+  const uint32_t ply = game->moves_played;
+  if (ply == 0) return static_cast<decltype(&game->counter_move[0][0][0])>(nullptr);
+  const move_t previous = game->move_list[ply - 1];
+  if (previous == 0 || get_move_pickups(previous) == 0) return static_cast<decltype(&game->counter_move[0][0][0])>(nullptr);
+  const uint32_t mover = get_move_pickup(previous, 0);
+  return &game->counter_move[get_record_side(mover)][get_record_piece(mover)][get_move_to(previous)];
+}
+
+move_t counter_move_of(const game_t *game) {
+  const move_t *entry = counter_move_entry(game);
+  return entry ? *entry : 0;
 }
 
 int passed_pawn_score(const board_t &board, move_t move) {
@@ -55,6 +72,7 @@ int score_move(game_t *game, move_t move, int depth, move_t hash_move) {
   if (depth > OLD_KILLER_PLIES)
     for (int k = 0; k < KILLERS_PER_PLY; k++)
       if (move == game->killer[k][depth - OLD_KILLER_PLIES]) return OLD_KILLER_SCORES[k];
+  if (move == counter_move_of(game)) return COUNTER_MOVE_SCORE;
   if (is_castle_move(move)) return CASTLING_SCORE;
   if (const int passed = passed_pawn_score(game->board, move)) return passed;
   const int centre = -centre_table[get_move_from(move)];
@@ -102,4 +120,8 @@ void adjust_history_score(game_t *game, move_t move, int score) {
 int32_t get_move_history(const game_t *game, move_t move) {
   if (!history_applies(game, move)) return 0;
   return history_entry(game, move);
+}
+
+void update_counter_move(game_t *game, move_t move) {
+  if (move_t *entry = counter_move_entry(game)) *entry = move;
 }

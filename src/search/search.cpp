@@ -32,6 +32,7 @@ constexpr int LMR_MIN_DRAFT = 3;
 constexpr int LMR_MIN_MOVES = 3;
 constexpr int LMR_MOVES = 64;
 constexpr int DELTA_MARGIN = 200;
+constexpr int IIR_MIN_DRAFT = 4;
 constexpr int NULL_MOVE_BASE = 3;
 constexpr int NULL_MOVE_DIVISOR = 4;
 // Inside the search the fifty-move draw is scored two plies past the limit.
@@ -98,9 +99,12 @@ bool null_move_allowed(const game_t *game, int alpha, int beta, int draft, bool 
 int null_move_reduction(int draft) { return NULL_MOVE_BASE + draft / NULL_MOVE_DIVISOR; }
 
 void update_killers(game_t *game, move_t move, int depth, bool check, int score) {
-  if (!check && !is_capture_move(move) && !is_promotion_move(move) && move != game->killer[0][depth]) {
-    game->killer[1][depth] = game->killer[0][depth];
-    game->killer[0][depth] = move;
+  if (!check && !is_capture_move(move) && !is_promotion_move(move)) {
+    update_counter_move(game, move);
+    if (move != game->killer[0][depth]) {
+      game->killer[1][depth] = game->killer[0][depth];
+      game->killer[0][depth] = move;
+    }
   }
   if (score > MATE_THRESHOLD - 1) game->mate_killer[depth] = move;
 }
@@ -278,7 +282,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   const table_probe_t probe = probe_table(game, depth, repeat_numerator);
   move_t hash_move = probe.move;
   if (probe.found) {
-    if (probe.depth > draft && game->fifty_counter[ply] <= HASH_PRUNE_FIFTY_LIMIT) {
+    if (probe.depth >= draft && game->fifty_counter[ply] <= HASH_PRUNE_FIFTY_LIMIT) {
       if (probe.flags & HASH_EXACT) {
         game->hash_hit[depth + 1] = true;
         backup_principle_variation(game, depth, hash_move);
@@ -292,8 +296,10 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     if (probe.flags & HASH_UPPER) hash_move = 0;
   }
 
-  // 6. Check extension; 7. the horizon.
+  // 6. Check extension; a node without a move from the table is searched a ply less
+  // deep, as its order is a guess; 7. the horizon.
   if (check) draft++;
+  if (!hash_move && draft >= IIR_MIN_DRAFT) draft--;
   if (draft <= 0) return qsearch(game, alpha, beta, 0, depth) / repeat_numerator;
 
   // 8, 9. Static score and the previous move.
