@@ -1,0 +1,177 @@
+// The evaluation weights of the four games, and their names for the tuner. Each set is
+// written out in full, as tools/tune prints it.
+
+#include "weights.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+
+// clang-format off
+const eval_weights_t game_eval_weights[4] = {
+    // Orthodox chess
+    {
+        .piece_value = {100, 300, 350, 500, 950, 475, 100, 300, 300, 725, 825, 475, 900},
+        .mobility_weight = {8, 12, 12, 12, 2, 4, 8, 8, 8, 4, 4, 4, 4},
+        .centre_percent = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+        .seventh_rank_rook_bonus = 5,
+        .rook_pawn_penalty = 30,
+        .advance_bonus = 6,
+        .bishop_pair = 25,
+        .rook_open_file = 5,
+        .rook_bonus = 15,
+        .rook_loss_per_pawn = 3,
+        .knight_gain_per_pawn = 4,
+        .captain_heavy_weight = 10,
+        .captain_loss_per_pawn = 3,
+        .captain_penalty = 16,
+        .hoplite_gain_per_pawn = 5,
+        .hoplite_penalty = 40,
+        .lieutenant_gain_per_missing_pawn = 2,
+        .few_pieces_pawn_weight = 4,
+        .few_pieces_piece_weight = 2,
+        .missing_pawn_penalty = 5,
+        .no_pawn_penalty = 5,
+        .passed_per_advance = 50,
+        .passed_offset = 150,
+        .protected_passer_bonus = 25,
+        .pawn_neighbour = 1,
+        .king_safety_percent = 100,
+    },
+    // Spartan chess
+    {
+        .piece_value = {100, 300, 350, 500, 950, 475, 100, 300, 300, 725, 825, 475, 900},
+        .mobility_weight = {8, 12, 12, 12, 2, 4, 8, 8, 8, 4, 4, 4, 4},
+        .centre_percent = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+        .seventh_rank_rook_bonus = 5,
+        .rook_pawn_penalty = 30,
+        .advance_bonus = 6,
+        .bishop_pair = 25,
+        .rook_open_file = 5,
+        .rook_bonus = 15,
+        .rook_loss_per_pawn = 3,
+        .knight_gain_per_pawn = 4,
+        .captain_heavy_weight = 10,
+        .captain_loss_per_pawn = 3,
+        .captain_penalty = 16,
+        .hoplite_gain_per_pawn = 5,
+        .hoplite_penalty = 40,
+        .lieutenant_gain_per_missing_pawn = 2,
+        .few_pieces_pawn_weight = 4,
+        .few_pieces_piece_weight = 2,
+        .missing_pawn_penalty = 5,
+        .no_pawn_penalty = 5,
+        .passed_per_advance = 50,
+        .passed_offset = 150,
+        .protected_passer_bonus = 25,
+        .pawn_neighbour = 1,
+        .king_safety_percent = 100,
+    },
+    // Seirawan chess
+    {
+        .piece_value = {100, 300, 350, 500, 950, 475, 100, 300, 300, 725, 825, 475, 900},
+        .mobility_weight = {8, 12, 12, 12, 2, 4, 8, 8, 8, 4, 4, 4, 4},
+        .centre_percent = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+        .seventh_rank_rook_bonus = 5,
+        .rook_pawn_penalty = 30,
+        .advance_bonus = 6,
+        .bishop_pair = 25,
+        .rook_open_file = 5,
+        .rook_bonus = 15,
+        .rook_loss_per_pawn = 3,
+        .knight_gain_per_pawn = 4,
+        .captain_heavy_weight = 10,
+        .captain_loss_per_pawn = 3,
+        .captain_penalty = 16,
+        .hoplite_gain_per_pawn = 5,
+        .hoplite_penalty = 40,
+        .lieutenant_gain_per_missing_pawn = 2,
+        .few_pieces_pawn_weight = 4,
+        .few_pieces_piece_weight = 2,
+        .missing_pawn_penalty = 5,
+        .no_pawn_penalty = 5,
+        .passed_per_advance = 50,
+        .passed_offset = 150,
+        .protected_passer_bonus = 25,
+        .pawn_neighbour = 1,
+        .king_safety_percent = 100,
+    },
+    // Berolina chess
+    {
+        .piece_value = {100, 300, 350, 500, 950, 475, 100, 300, 300, 725, 825, 475, 900},
+        .mobility_weight = {8, 12, 12, 12, 2, 4, 8, 8, 8, 4, 4, 4, 4},
+        .centre_percent = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
+        .seventh_rank_rook_bonus = 5,
+        .rook_pawn_penalty = 30,
+        .advance_bonus = 6,
+        .bishop_pair = 25,
+        .rook_open_file = 5,
+        .rook_bonus = 15,
+        .rook_loss_per_pawn = 3,
+        .knight_gain_per_pawn = 4,
+        .captain_heavy_weight = 10,
+        .captain_loss_per_pawn = 3,
+        .captain_penalty = 16,
+        .hoplite_gain_per_pawn = 5,
+        .hoplite_penalty = 40,
+        .lieutenant_gain_per_missing_pawn = 2,
+        .few_pieces_pawn_weight = 4,
+        .few_pieces_piece_weight = 2,
+        .missing_pawn_penalty = 5,
+        .no_pawn_penalty = 5,
+        .passed_per_advance = 50,
+        .passed_offset = 150,
+        .protected_passer_bonus = 25,
+        .pawn_neighbour = 1,
+        .king_safety_percent = 100,
+    },
+};
+// clang-format on
+
+namespace {
+
+constexpr const char *TYPE_NAMES[NUM_PIECE_TYPES] = {"PAWN",    "KNIGHT",     "BISHOP",  "ROOK",    "QUEEN",
+                                                     "KING",    "HOPLITE",    "LIEUTENANT", "CAPTAIN", "GENERAL",
+                                                     "WARLORD", "SKING",      "MARSHAL"};
+
+#define EVAL_WEIGHT_ARRAYS(X) X(piece_value) X(mobility_weight) X(centre_percent)
+#define EVAL_WEIGHT_SCALARS(X)                                                                                    \
+  X(seventh_rank_rook_bonus) X(rook_pawn_penalty) X(advance_bonus) X(bishop_pair) X(rook_open_file) X(rook_bonus) \
+  X(rook_loss_per_pawn) X(knight_gain_per_pawn) X(captain_heavy_weight) X(captain_loss_per_pawn)                \
+  X(captain_penalty) X(hoplite_gain_per_pawn) X(hoplite_penalty) X(lieutenant_gain_per_missing_pawn)           \
+  X(few_pieces_pawn_weight) X(few_pieces_piece_weight) X(missing_pawn_penalty) X(no_pawn_penalty)              \
+  X(passed_per_advance) X(passed_offset) X(protected_passer_bonus) X(pawn_neighbour) X(king_safety_percent)
+
+struct slot_table_t {
+  eval_weight_slot_t slot[NUM_EVAL_WEIGHTS]{};
+  char names[NUM_EVAL_WEIGHTS][40]{};
+
+  slot_table_t() {
+    int n = 0;
+    const auto array = [&](const char *field, size_t offset) {
+      for (int t = 0; t < NUM_PIECE_TYPES; t++, n++) {
+        if (offset / sizeof(int32_t) + t != size_t(n)) abort();
+        snprintf(names[n], sizeof names[n], "%s[%s]", field, TYPE_NAMES[t]);
+        slot[n] = {names[n], field, t};
+      }
+    };
+    const auto scalar = [&](const char *field, size_t offset) {
+      if (offset / sizeof(int32_t) != size_t(n)) abort();
+      slot[n++] = {field, field, -1};
+    };
+#define ARRAY(f) array(#f, offsetof(eval_weights_t, f));
+#define SCALAR(f) scalar(#f, offsetof(eval_weights_t, f));
+    EVAL_WEIGHT_ARRAYS(ARRAY)
+    EVAL_WEIGHT_SCALARS(SCALAR)
+#undef ARRAY
+#undef SCALAR
+    if (n != NUM_EVAL_WEIGHTS) abort();
+  }
+};
+
+}  // namespace
+
+const eval_weight_slot_t *eval_weight_slots() {
+  static const slot_table_t table;
+  return table.slot;
+}
