@@ -45,7 +45,7 @@ extern const eval_weights_t game_eval_weights[4];
 
 // Every weight by name, for the tuner: a scalar, or one entry of a per-type array.
 struct eval_weight_slot_t {
-  const char *name;  // "bishop_pair", "piece_value[KNIGHT]"
+  const char *name;   // "bishop_pair", "piece_value[KNIGHT]"
   const char *field;  // "bishop_pair", "piece_value"
   int index;          // the entry of an array, else -1
 };

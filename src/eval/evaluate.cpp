@@ -87,7 +87,8 @@ void rooks_on_open_files(const board_t &board, eval_state_t &e) {
   fill |= fill << 16;
   fill |= fill << 32;
   fill |= fill >> 32;
-  e.psq += board.rules->weights.rook_open_file * (rook_movers_outside(board, fill, WHITE) - rook_movers_outside(board, fill, BLACK));
+  e.psq += board.rules->weights.rook_open_file *
+           (rook_movers_outside(board, fill, WHITE) - rook_movers_outside(board, fill, BLACK));
 }
 
 void material_corrections(const board_t &board, eval_state_t &e) {

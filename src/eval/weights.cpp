@@ -130,17 +130,9 @@ const eval_weights_t game_eval_weights[4] = {
 
 namespace {
 
-constexpr const char *TYPE_NAMES[NUM_PIECE_TYPES] = {"PAWN",    "KNIGHT",     "BISHOP",  "ROOK",    "QUEEN",
-                                                     "KING",    "HOPLITE",    "LIEUTENANT", "CAPTAIN", "GENERAL",
-                                                     "WARLORD", "SKING",      "MARSHAL"};
-
-#define EVAL_WEIGHT_ARRAYS(X) X(piece_value) X(mobility_weight) X(centre_percent)
-#define EVAL_WEIGHT_SCALARS(X)                                                                                    \
-  X(seventh_rank_rook_bonus) X(rook_pawn_penalty) X(advance_bonus) X(bishop_pair) X(rook_open_file) X(rook_bonus) \
-  X(rook_loss_per_pawn) X(knight_gain_per_pawn) X(captain_heavy_weight) X(captain_loss_per_pawn)                \
-  X(captain_penalty) X(hoplite_gain_per_pawn) X(hoplite_penalty) X(lieutenant_gain_per_missing_pawn)           \
-  X(few_pieces_pawn_weight) X(few_pieces_piece_weight) X(missing_pawn_penalty) X(no_pawn_penalty)              \
-  X(passed_per_advance) X(passed_offset) X(protected_passer_bonus) X(pawn_neighbour) X(king_safety_percent)
+constexpr const char *TYPE_NAMES[NUM_PIECE_TYPES] = {"PAWN",    "KNIGHT",  "BISHOP",     "ROOK",    "QUEEN",
+                                                     "KING",    "HOPLITE", "LIEUTENANT", "CAPTAIN", "GENERAL",
+                                                     "WARLORD", "SKING",   "MARSHAL"};
 
 struct slot_table_t {
   eval_weight_slot_t slot[NUM_EVAL_WEIGHTS]{};
@@ -159,12 +151,35 @@ struct slot_table_t {
       if (offset / sizeof(int32_t) != size_t(n)) abort();
       slot[n++] = {field, field, -1};
     };
-#define ARRAY(f) array(#f, offsetof(eval_weights_t, f));
-#define SCALAR(f) scalar(#f, offsetof(eval_weights_t, f));
-    EVAL_WEIGHT_ARRAYS(ARRAY)
-    EVAL_WEIGHT_SCALARS(SCALAR)
-#undef ARRAY
-#undef SCALAR
+    // In the record's order; a field out of order or left out stops the program here.
+#define FIELD(f) #f, offsetof(eval_weights_t, f)
+    array(FIELD(piece_value));
+    array(FIELD(mobility_weight));
+    array(FIELD(centre_percent));
+    scalar(FIELD(seventh_rank_rook_bonus));
+    scalar(FIELD(rook_pawn_penalty));
+    scalar(FIELD(advance_bonus));
+    scalar(FIELD(bishop_pair));
+    scalar(FIELD(rook_open_file));
+    scalar(FIELD(rook_bonus));
+    scalar(FIELD(rook_loss_per_pawn));
+    scalar(FIELD(knight_gain_per_pawn));
+    scalar(FIELD(captain_heavy_weight));
+    scalar(FIELD(captain_loss_per_pawn));
+    scalar(FIELD(captain_penalty));
+    scalar(FIELD(hoplite_gain_per_pawn));
+    scalar(FIELD(hoplite_penalty));
+    scalar(FIELD(lieutenant_gain_per_missing_pawn));
+    scalar(FIELD(few_pieces_pawn_weight));
+    scalar(FIELD(few_pieces_piece_weight));
+    scalar(FIELD(missing_pawn_penalty));
+    scalar(FIELD(no_pawn_penalty));
+    scalar(FIELD(passed_per_advance));
+    scalar(FIELD(passed_offset));
+    scalar(FIELD(protected_passer_bonus));
+    scalar(FIELD(pawn_neighbour));
+    scalar(FIELD(king_safety_percent));
+#undef FIELD
     if (n != NUM_EVAL_WEIGHTS) abort();
   }
 };
