@@ -6,8 +6,9 @@
 // position is resolved to a quiet one by the quiescence search's best line; every tenth
 // game is held out. The scaling constant K is fitted first, then a local search moves one
 // weight at a time, as long as the error on the other nine games goes down. Each pass
-// prints both errors; the weights go to FILE (or standard output) as the initialiser of
-// the game's set in src/eval/weights.cpp, after every pass.
+// prints both errors; the search stops when the held-out error has not fallen for two
+// passes, and the weights of the pass where it was lowest go to FILE (or standard output)
+// as the initialiser of the game's set in src/eval/weights.cpp.
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int HELD_OUT_EVERY = 10;  // game numbers n with n % 10 == 9 are held out
 constexpr int MAX_STEPS_IN_A_ROW = 8;
+constexpr int PATIENCE = 2;  // passes without a lower held-out error before the search stops
 
 int usage() {
   fprintf(stderr,
@@ -131,6 +133,10 @@ int main(int argc, char **argv) {
   }
   fprintf(stderr, "%zu of %zu parameters change the evaluation of these positions\n", live.size(), parameters.size());
 
+  // The weights kept are those of the pass with the lowest held-out error.
+  eval_weights_t kept = rules.weights;
+  double kept_error = tune::mean_error(held_out, rules, k);
+  int kept_pass = 0;
   for (int pass = 1; pass <= passes; pass++) {
     const double before = best;
     int moved = 0;
@@ -157,13 +163,20 @@ int main(int argc, char **argv) {
       else if (p.step > 1)
         p.step /= 2;
     }
-    fprintf(stderr, "pass %d: train %.6f held-out %.6f, %d moved\n", pass, train_error,
-            tune::mean_error(held_out, rules, k), moved);
-    if (!out.empty()) write_weights(out, rules.weights, rules.name);
+    const double held_out_error = tune::mean_error(held_out, rules, k);
+    fprintf(stderr, "pass %d: train %.6f held-out %.6f, %d moved\n", pass, train_error, held_out_error, moved);
+    if (held_out_error < kept_error) {
+      kept = rules.weights, kept_error = held_out_error, kept_pass = pass;
+      if (!out.empty()) write_weights(out, kept, rules.name);
+    }
+    if (pass - kept_pass >= PATIENCE) break;
     bool smallest_steps = true;
     for (const tune::parameter_t &p : live) smallest_steps &= p.step == 1;
     if (moved == 0 || (smallest_steps && before - best < 1e-7)) break;
   }
-  write_weights(out, rules.weights, rules.name);
+  rules.weights = kept;
+  build_evaluation_table(rules);
+  fprintf(stderr, "kept pass %d: train %.6f held-out %.6f\n", kept_pass, tune::mean_error(train, rules, k), kept_error);
+  write_weights(out, kept, rules.name);
   return 0;
 }
