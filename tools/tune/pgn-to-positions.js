@@ -4,7 +4,7 @@
 //
 //   node tools/tune/pgn-to-positions.js --variant VARIANT [--skip N] FILE.pgn... > positions.txt
 //
-// Each game of the variant with a decided result is replayed by the rules library (the
+// Each game of the variant with a decided result, ended by the rules, is replayed by the rules library (the
 // match runner's referee) and every position after the opening is written as one line
 // "FEN|RESULT", RESULT being the game's result from White's side (1-0, 0-1, 1/2-1/2)
 // whoever is to move. Left out: the moves the runner marked {opening}, then N more
@@ -96,6 +96,8 @@ function variantOfTag(tag) {
 function gamePositions(lib, game, variant, skip) {
   const result = game.tags.Result;
   if (!RESULTS.has(result) || variantOfTag(game.tags.Variant) !== variant) return [];
+  // A game lost on time or stopped by the runner says little about its positions.
+  if (game.tags.Termination && game.tags.Termination !== 'normal') return [];
   const referee = new Referee(lib, variant, game.tags.FEN || undefined);
   const lines = [];
   try {
