@@ -29,8 +29,11 @@ mkdir -p "$out"
 seed=${SEED:-100}
 for v in $(echo "$variants" | tr , ' '); do
   seed=$((seed + 1))
+  # The runner fails a match with a time forfeit; its games are kept all the same (the
+  # converter leaves out the forfeited one).
   $match --engine1 "$engine" --engine2 "$engine" --variants "$v" --games "$self" --tc "$tc" \
-    --random-plies 8 --seed "$seed" --pgn "$out/$v-self.pgn"
+    --random-plies 8 --seed "$seed" --pgn "$out/$v-self.pgn" || echo "make-data: $v self-play: match failed" >&2
   $match --engine1 "$engine" --engine2 "$fairymax" --variants "$v" --games "$fairy" --tc "$tc" \
-    --random-plies 6 --seed "$((seed + 50))" --pgn "$out/$v-fairymax.pgn"
+    --random-plies 6 --seed "$((seed + 50))" --pgn "$out/$v-fairymax.pgn" ||
+    echo "make-data: $v against fairymax: match failed" >&2
 done
