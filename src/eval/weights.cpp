@@ -9,7 +9,7 @@
 
 // clang-format off
 const eval_weights_t game_eval_weights[4] = {
-    // Orthodox chess
+    // Chess
     {
         .piece_value = {100, 300, 350, 500, 950, 475, 100, 300, 300, 725, 825, 475, 900},
         .mobility_weight = {8, 12, 12, 12, 2, 4, 8, 8, 8, 4, 4, 4, 4},

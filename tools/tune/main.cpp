@@ -1,11 +1,15 @@
 // Fits the evaluation weights of one game to game results:
 //
-//   tune --game GAME [--passes N] [--prior P] [--limit N] [--weights FILE] [--out FILE] POSITIONS...
+//   tune --game GAME [--passes N] [--prior P] [--only NAMES] [--fold F] [--limit N]
+//        [--weights FILE] [--out FILE] POSITIONS...
 //
 // POSITIONS are files of lines "FEN|RESULT" (tools/tune/pgn-to-positions.js). Each
 // position is resolved to a quiet one by the quiescence search's best line; every tenth
 // game is held out. The scaling constant K is fitted first, then a local search moves one
-// weight at a time, as long as the error on the other nine games goes down. Each pass
+// weight at a time, as long as the error on the other nine games goes down. --only takes
+// a comma-separated list of weight names or their beginnings ("piece_value,bishop_pair")
+// and leaves the other weights as they are; --fold F holds out games n with n % 10 == F
+// (default 9), to see whether what one split shows holds for the others. Each pass
 // prints both errors; the search stops when the held-out error has not fallen for two
 // passes, and the weights of the pass where it was lowest go to FILE (or standard output)
 // as the initialiser of the game's set in src/eval/weights.cpp.
@@ -26,14 +30,14 @@
 
 namespace {
 
-constexpr int HELD_OUT_EVERY = 10;  // game numbers n with n % 10 == 9 are held out
+constexpr int HELD_OUT_EVERY = 10;  // game numbers n with n % 10 == fold (9 unless told) are held out
 constexpr int MAX_STEPS_IN_A_ROW = 8;
 constexpr int PATIENCE = 2;  // passes without a lower held-out error before the search stops
 
 int usage() {
   fprintf(stderr,
-          "usage: tune --game normal|spartan|seirawan|berolina [--passes N] [--prior P] [--limit N]\n"
-          "            [--weights FILE] [--out FILE] POSITIONS...\n");
+          "usage: tune --game normal|spartan|seirawan|berolina [--passes N] [--prior P] [--only NAMES]\n"
+          "            [--fold F] [--limit N] [--weights FILE] [--out FILE] POSITIONS...\n");
   return 2;
 }
 
@@ -53,6 +57,8 @@ int main(int argc, char **argv) {
   std::string game_name, weights_file, out;
   int passes = 30;
   double prior = 0;
+  int fold = HELD_OUT_EVERY - 1;
+  std::vector<std::string> only;
   size_t limit = 0;
   std::vector<std::string> files;
   for (int n = 1; n < argc; n++) {
@@ -66,6 +72,11 @@ int main(int argc, char **argv) {
       limit = size_t(atol(argv[++n]));
     else if (a == "--weights" && has_value)
       weights_file = argv[++n];
+    else if (a == "--only" && has_value) {
+      std::stringstream list(argv[++n]);
+      for (std::string name; std::getline(list, name, ',');) only.push_back(name);
+    } else if (a == "--fold" && has_value)
+      fold = atoi(argv[++n]) % HELD_OUT_EVERY;
     else if (a == "--prior" && has_value)
       prior = atof(argv[++n]);
     else if (a == "--out" && has_value)
@@ -95,8 +106,7 @@ int main(int argc, char **argv) {
   size_t dropped = 0;
   const std::vector<tune::sample_t> samples = tune::load_samples(files, rules, dropped, limit);
   std::vector<const tune::sample_t *> train, held_out;
-  for (const tune::sample_t &s : samples)
-    (s.game % HELD_OUT_EVERY == HELD_OUT_EVERY - 1 ? held_out : train).push_back(&s);
+  for (const tune::sample_t &s : samples) (s.game % HELD_OUT_EVERY == fold ? held_out : train).push_back(&s);
   const int games = samples.empty() ? 0 : samples.back().game + 1;
   fprintf(stderr, "%s: %zu quiet positions from %d games (%zu dropped), %zu to fit, %zu held out\n", rules.name,
           samples.size(), games, dropped, train.size(), held_out.size());
@@ -123,6 +133,9 @@ int main(int argc, char **argv) {
   // Weights that change no position's evaluation are left alone.
   std::vector<tune::parameter_t> live;
   for (const tune::parameter_t &p : parameters) {
+    bool chosen = only.empty();
+    for (const std::string &prefix : only) chosen |= p.name.rfind(prefix, 0) == 0;
+    if (!chosen) continue;
     const int v = tune::get_parameter(rules, p);
     tune::set_parameter(rules, p, v + p.step);
     const double up = tune::mean_error(train, rules, k);

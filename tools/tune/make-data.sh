@@ -10,7 +10,7 @@
 # tools/tune/pgn-to-positions.js.
 #
 # Environment: VARIANTS (default normal,spartan,seirawan,berolina), SELF (default 70),
-# FAIRY (default 40), TC (default 1+0.02), SEED (default 100: the first game's seeds are
+# FAIRY (default 40), TC (default 1+0.02; ST=S plays S seconds a move instead), SEED (default 100: the first game's seeds are
 # SEED+1 and SEED+51, the next game's one higher), FAIRYMAX (default /usr/games/fairymax).
 # With other seeds, name another OUT or the files are overwritten.
 set -eu
@@ -24,6 +24,8 @@ fairy=${FAIRY:-40}
 tc=${TC:-1+0.02}
 fairymax=${FAIRYMAX:-/usr/games/fairymax}
 match="node $root/tools/match/match.js"
+clock="--tc $tc"
+if [ -n "${ST:-}" ]; then clock="--st $ST"; fi
 
 mkdir -p "$out"
 seed=${SEED:-100}
@@ -31,9 +33,9 @@ for v in $(echo "$variants" | tr , ' '); do
   seed=$((seed + 1))
   # The runner fails a match with a time forfeit; its games are kept all the same (the
   # converter leaves out the forfeited one).
-  $match --engine1 "$engine" --engine2 "$engine" --variants "$v" --games "$self" --tc "$tc" \
+  $match --engine1 "$engine" --engine2 "$engine" --variants "$v" --games "$self" $clock \
     --random-plies 8 --seed "$seed" --pgn "$out/$v-self.pgn" || echo "make-data: $v self-play: match failed" >&2
-  $match --engine1 "$engine" --engine2 "$fairymax" --variants "$v" --games "$fairy" --tc "$tc" \
+  $match --engine1 "$engine" --engine2 "$fairymax" --variants "$v" --games "$fairy" $clock \
     --random-plies 6 --seed "$((seed + 50))" --pgn "$out/$v-fairymax.pgn" ||
     echo "make-data: $v against fairymax: match failed" >&2
 done
