@@ -1,6 +1,6 @@
 // Fits the evaluation weights of one game to game results:
 //
-//   tune --game GAME [--passes N] [--prior P] [--only NAMES] [--fold F] [--limit N]
+//   tune --game GAME [--passes N] [--prior P] [--only NAMES] [--fold F] [--patience N] [--limit N]
 //        [--weights FILE] [--out FILE] POSITIONS...
 //
 // POSITIONS are files of lines "FEN|RESULT" (tools/tune/pgn-to-positions.js). Each
@@ -9,7 +9,9 @@
 // weight at a time, as long as the error on the other nine games goes down. --only takes
 // a comma-separated list of weight names or their beginnings ("piece_value,bishop_pair")
 // and leaves the other weights as they are; --fold F holds out games n with n % 10 == F
-// (default 9), to see whether what one split shows holds for the others. Each pass
+// (default 9), to see whether what one split shows holds for the others; --patience N
+// (default 2, 0: never) is the number of passes without a lower held-out error after
+// which the search stops. Each pass
 // prints both errors; the search stops when the held-out error has not fallen for two
 // passes, and the weights of the pass where it was lowest go to FILE (or standard output)
 // as the initialiser of the game's set in src/eval/weights.cpp.
@@ -37,7 +39,7 @@ constexpr int PATIENCE = 2;  // passes without a lower held-out error before the
 int usage() {
   fprintf(stderr,
           "usage: tune --game normal|spartan|seirawan|berolina [--passes N] [--prior P] [--only NAMES]\n"
-          "            [--fold F] [--limit N] [--weights FILE] [--out FILE] POSITIONS...\n");
+          "            [--fold F] [--patience N] [--limit N] [--weights FILE] [--out FILE] POSITIONS...\n");
   return 2;
 }
 
@@ -58,6 +60,7 @@ int main(int argc, char **argv) {
   int passes = 30;
   double prior = 0;
   int fold = HELD_OUT_EVERY - 1;
+  int patience = PATIENCE;
   std::vector<std::string> only;
   size_t limit = 0;
   std::vector<std::string> files;
@@ -75,7 +78,9 @@ int main(int argc, char **argv) {
     else if (a == "--only" && has_value) {
       std::stringstream list(argv[++n]);
       for (std::string name; std::getline(list, name, ',');) only.push_back(name);
-    } else if (a == "--fold" && has_value)
+    } else if (a == "--patience" && has_value)
+      patience = atoi(argv[++n]);
+    else if (a == "--fold" && has_value)
       fold = atoi(argv[++n]) % HELD_OUT_EVERY;
     else if (a == "--prior" && has_value)
       prior = atof(argv[++n]);
@@ -182,7 +187,7 @@ int main(int argc, char **argv) {
       kept = rules.weights, kept_error = held_out_error, kept_pass = pass;
       if (!out.empty()) write_weights(out, kept, rules.name);
     }
-    if (pass - kept_pass >= PATIENCE) break;
+    if (patience > 0 && pass - kept_pass >= patience) break;
     bool smallest_steps = true;
     for (const tune::parameter_t &p : live) smallest_steps &= p.step == 1;
     if (moved == 0 || (smallest_steps && before - best < 1e-7)) break;
