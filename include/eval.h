@@ -15,7 +15,6 @@ inline constexpr int FULL_ARMY_STRENGTH = 96;
 
 // Fixed tables -------------------------------------------------------------------------
 extern const int32_t piece_value[NUM_PIECE_TYPES];
-extern const int32_t mobility_weight[NUM_PIECE_TYPES];
 extern const int8_t centre_table[64];
 extern const int16_t king_safety_penalty[65];
 
@@ -27,7 +26,7 @@ extern int32_t king_safety_weight[NUM_PIECE_TYPES];
 
 // Needs the rules of the games (initialise_rules).
 void initialise_evaluation();
-// Fills the piece-square table of a game's rules.
+// Fills the piece-square table of a game's rules from their weights.
 void build_evaluation_table(rules_t &rules);
 void compute_piece_square_tables();
 void get_mobility_statistics();

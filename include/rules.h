@@ -1,13 +1,14 @@
 #pragma once
 // The rules of one game: its armies' letters and names, the pawn kind of each side and
 // its movement tables, the promotion choices, the pieces a hand may hold, the start
-// position, and the evaluation table that differs between games. One constant record
+// position, and the evaluation weights and table that differ between games. One constant record
 // per game is built at start-up; every board points to the rules of its game.
 
 #include <cstdint>
 
 #include "bitboard.h"
 #include "pieces.h"
+#include "weights.h"
 
 // Pawn kinds of the armies.
 enum pawn_kinds { ORTHODOX_PAWN = 0, BEROLINA_PAWN = 1, HOPLITE_PAWN = 2 };
@@ -32,11 +33,13 @@ struct rules_t {
   pawn_tables_t pawn;                          // White's pawns (type PAWN)
   pawn_tables_t hoplite;                       // Black's pawns (type HOPLITE)
   bitboard_t passed_pawn_mask[NUM_SIDES][64];  // where enemy pawns stop a pawn passing
-  int8_t piece_table[NUM_PIECE_TYPES][64];     // the evaluation's piece-square bonus
+  eval_weights_t weights;                      // the evaluation's weights for this game
+  int8_t piece_table[NUM_PIECE_TYPES][64];     // the evaluation's piece-square bonus, built from them
 };
 
 // The games ------------------------------------------------------------------------
 enum game_kinds { STANDARD_GAME, SPARTAN_GAME, SEIRAWAN_GAME, BEROLINA_GAME, NUM_GAMES };
+static_assert(NUM_GAMES == sizeof game_eval_weights / sizeof game_eval_weights[0]);
 
 // Builds the four records; needs the movement tables (initialise_movement_tables).
 void initialise_rules();

@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr int BISHOP_PAIR = 25;
-constexpr int ROOK_OPEN_FILE = 5;
 constexpr int FIFTY_SCALE_START = 80;
 constexpr int FIFTY_FADE_PLIES = 20;  // from one past the start to one past the limit
 
@@ -18,34 +16,19 @@ constexpr int HAND_EIGHTHS[9] = {0, 1, 1, 3, 4, 8, 8, 8, 8};
 constexpr int EIGHTHS = 8;
 constexpr int MOBILITY_DIVISOR = 8;
 
+// The weights are each game's (weights.h); what stays here is the evaluation's shape.
 // Material corrections that depend on the number of pawns on the board.
-constexpr int ROOK_BONUS = 15;
-constexpr int ROOK_LOSS_PER_PAWN = 3;
-constexpr int KNIGHT_GAIN_PER_PAWN = 4;
 constexpr int KNIGHT_PAWN_PAR = 5;  // own pawns at which a knight gains and loses nothing
-constexpr int CAPTAIN_HEAVY_WEIGHT = 10;
-constexpr int CAPTAIN_LOSS_PER_PAWN = 3;
-constexpr int CAPTAIN_PENALTY = 16;
-constexpr int HOPLITE_GAIN_PER_PAWN = 5;  // Spartan: each hoplite weighed against White's pawns
-constexpr int HOPLITE_PENALTY = 40;
-constexpr int LIEUTENANT_GAIN_PER_MISSING_PAWN = 2;
 constexpr int FULL_PAWN_COUNT = 8;
 
 // Few pieces left: pawns weigh more, and a side short of pawns loses a little.
 constexpr int FEW_PIECES = 5;
-constexpr int FEW_PIECES_PAWN_WEIGHT = 4;
-constexpr int FEW_PIECES_PIECE_WEIGHT = 2;
 constexpr int FEW_PAWNS = 3;
-constexpr int MISSING_PAWN_PENALTY = 5;
-constexpr int NO_PAWN_PENALTY = 5;
 
 constexpr int ROOK_AGAINST_MINOR_DIVISOR = 4;  // a rook against a lieutenant or captain alone
 
 // Passed Black pawn-like pieces: a bonus for each rank advanced, once past the third.
 constexpr int PASSED_MIN_ADVANCE = 3;
-constexpr int PASSED_PER_ADVANCE = 50;
-constexpr int PASSED_OFFSET = 150;
-constexpr int PROTECTED_PASSER_BONUS = 25;
 
 // King safety: the attackers' weight in sevenths, up to four; the highest penalty index used.
 constexpr int ATTACKER_WEIGHT_DIVISOR = 7;
@@ -68,13 +51,15 @@ int held_material(const board_t &board, sides side) {
   if (!board.holdings[side]) return 0;
   const int u = popcount(board.init & board_rank[side == WHITE ? 0 : 7]);
   const int f = HAND_EIGHTHS[u];
+  const int32_t *value_of = board.rules->weights.piece_value;
   int value = 0;
   for (uint16_t types = uint16_t(board.holdings[side]); types; types &= types - 1)
-    value += piece_value[bitscan16(types)] * f / EIGHTHS;
+    value += value_of[bitscan16(types)] * f / EIGHTHS;
   return value;
 }
 
 void piece_loop(const board_t &board, eval_state_t &e) {
+  const eval_weights_t &w = board.rules->weights;
   for (int side = WHITE; side <= BLACK; side++) {
     const int sign = side == WHITE ? 1 : -1;
     for (bitboard_t bb = board.bbc[side]; bb; bb &= bb - 1) {
@@ -83,8 +68,8 @@ void piece_loop(const board_t &board, eval_state_t &e) {
       e.num_pieces[side]++;
       const bitboard_t attacked = atk[t](*board.rules, s, board.occ);
       e.a.attacks[side][t] |= attacked;
-      e.mob += sign * popcount(attacked) * mobility_weight[t];
-      e.mat += sign * piece_value[t];
+      e.mob += sign * popcount(attacked) * w.mobility_weight[t];
+      e.mat += sign * w.piece_value[t];
       e.psq += sign * board.rules->piece_table[t][psq_map[side][s]];
       e.army_attack_strength[side] += king_safety_weight[t];
     }
@@ -102,21 +87,23 @@ void rooks_on_open_files(const board_t &board, eval_state_t &e) {
   fill |= fill << 16;
   fill |= fill << 32;
   fill |= fill >> 32;
-  e.psq += ROOK_OPEN_FILE * (rook_movers_outside(board, fill, WHITE) - rook_movers_outside(board, fill, BLACK));
+  e.psq += board.rules->weights.rook_open_file *
+           (rook_movers_outside(board, fill, WHITE) - rook_movers_outside(board, fill, BLACK));
 }
 
 void material_corrections(const board_t &board, eval_state_t &e) {
+  const eval_weights_t &v = board.rules->weights;
   const auto &w = e.piece_count[WHITE], &b = e.piece_count[BLACK];
   const int pw = w[PAWN], pb = b[HOPLITE];
-  if (w[BISHOP] >= 2) e.mat += BISHOP_PAIR;
-  if (b[BISHOP] >= 2) e.mat -= BISHOP_PAIR;
-  e.mat += w[ROOK] * (ROOK_BONUS - ROOK_LOSS_PER_PAWN * pw) - b[ROOK] * (ROOK_BONUS - ROOK_LOSS_PER_PAWN * pb);
-  if (w[KNIGHT]) e.mat += KNIGHT_GAIN_PER_PAWN * (pw - KNIGHT_PAWN_PAR);
-  if (b[KNIGHT]) e.mat += KNIGHT_GAIN_PER_PAWN * (KNIGHT_PAWN_PAR - pb);
-  e.mat +=
-      b[CAPTAIN] * (CAPTAIN_HEAVY_WEIGHT * (w[ROOK] + 2 * w[QUEEN]) - CAPTAIN_LOSS_PER_PAWN * pb - CAPTAIN_PENALTY);
-  e.mat += LIEUTENANT_GAIN_PER_MISSING_PAWN * b[LIEUTENANT] * (FULL_PAWN_COUNT - pb);
-  if (board.rules->pawn_kind[BLACK] == HOPLITE_PAWN) e.mat += (HOPLITE_GAIN_PER_PAWN * pw - HOPLITE_PENALTY) * pb;
+  if (w[BISHOP] >= 2) e.mat += v.bishop_pair;
+  if (b[BISHOP] >= 2) e.mat -= v.bishop_pair;
+  e.mat += w[ROOK] * (v.rook_bonus - v.rook_loss_per_pawn * pw) - b[ROOK] * (v.rook_bonus - v.rook_loss_per_pawn * pb);
+  if (w[KNIGHT]) e.mat += v.knight_gain_per_pawn * (pw - KNIGHT_PAWN_PAR);
+  if (b[KNIGHT]) e.mat += v.knight_gain_per_pawn * (KNIGHT_PAWN_PAR - pb);
+  e.mat += b[CAPTAIN] *
+           (v.captain_heavy_weight * (w[ROOK] + 2 * w[QUEEN]) - v.captain_loss_per_pawn * pb - v.captain_penalty);
+  e.mat += v.lieutenant_gain_per_missing_pawn * b[LIEUTENANT] * (FULL_PAWN_COUNT - pb);
+  if (board.rules->pawn_kind[BLACK] == HOPLITE_PAWN) e.mat += (v.hoplite_gain_per_pawn * pw - v.hoplite_penalty) * pb;
 }
 
 int heavy_pieces(const board_t &board, const eval_state_t &e, sides side) {
@@ -126,15 +113,16 @@ int heavy_pieces(const board_t &board, const eval_state_t &e, sides side) {
   return heavy;
 }
 
-void few_pieces_and_pawns(eval_state_t &e) {
+void few_pieces_and_pawns(const board_t &board, eval_state_t &e) {
+  const eval_weights_t &v = board.rules->weights;
   const int pw = e.piece_count[WHITE][PAWN], pb = e.piece_count[BLACK][HOPLITE];
   const int pieces = e.num_pieces[WHITE] + e.num_pieces[BLACK] - pw - pb;
   if (pieces <= FEW_PIECES) {
-    const int d = FEW_PIECES_PAWN_WEIGHT * (pw + pb) - FEW_PIECES_PIECE_WEIGHT * pieces;
+    const int d = v.few_pieces_pawn_weight * (pw + pb) - v.few_pieces_piece_weight * pieces;
     e.mat += e.mat > 0 ? d : -d;
   }
-  if (pw <= FEW_PAWNS) e.mat -= MISSING_PAWN_PENALTY * (FEW_PAWNS + 1 - pw) + (pw == 0 ? NO_PAWN_PENALTY : 0);
-  if (pb <= FEW_PAWNS) e.mat += MISSING_PAWN_PENALTY * (FEW_PAWNS + 1 - pb) + (pb == 0 ? NO_PAWN_PENALTY : 0);
+  if (pw <= FEW_PAWNS) e.mat -= v.missing_pawn_penalty * (FEW_PAWNS + 1 - pw) + (pw == 0 ? v.no_pawn_penalty : 0);
+  if (pb <= FEW_PAWNS) e.mat += v.missing_pawn_penalty * (FEW_PAWNS + 1 - pb) + (pb == 0 ? v.no_pawn_penalty : 0);
 }
 
 void drawish_material(const board_t &board, eval_state_t &e) {
@@ -202,8 +190,9 @@ int spartan_king_term(const board_t &board, bitboard_t kings, const attack_t &a,
   return scale_by_army(c, enemy_strength);
 }
 
-int centre_pull(int king, int enemy_strength) {
-  return centre_table[king] * std::max(0, FULL_ARMY_STRENGTH - enemy_strength) / FULL_ARMY_STRENGTH;
+int centre_pull(const board_t &board, int king, int enemy_strength) {
+  const int c = centre_table[king] * board.rules->weights.centre_percent[KING] / 100;
+  return c * std::max(0, FULL_ARMY_STRENGTH - enemy_strength) / FULL_ARMY_STRENGTH;
 }
 
 // King safety for both sides, and the king-placement term added to psq.
@@ -214,7 +203,7 @@ int king_safety(const board_t &board, eval_state_t &e) {
   if (white_kings) {
     const int king = bitscan(white_kings);
     ks += castling_king_term(board, king, WHITE, e.a, black_strength);
-    e.psq += centre_pull(king, black_strength);
+    e.psq += centre_pull(board, king, black_strength);
   }
   const bitboard_t spartan_kings = board.bbp[SKING] & board.bbc[BLACK];
   const bitboard_t black_kings = board.bbp[KING] & board.bbc[BLACK];
@@ -223,7 +212,7 @@ int king_safety(const board_t &board, eval_state_t &e) {
   } else if (black_kings) {
     const int king = bitscan(black_kings);
     ks -= castling_king_term(board, king, BLACK, e.a, white_strength);
-    e.psq -= centre_pull(king, white_strength);
+    e.psq -= centre_pull(board, king, white_strength);
   }
   return ks;
 }
@@ -235,19 +224,20 @@ int king_safety(const board_t &board, eval_state_t &e) {
 int evaluate_black_pawns(const board_t &board) {
   const bitboard_t black_pawns = board.bbp[HOPLITE] & board.bbc[BLACK];
   const bitboard_t white_pawns = board.bbp[PAWN] & board.bbc[WHITE];
+  const eval_weights_t &w = board.rules->weights;
   int total = 0;
   for (bitboard_t bb = black_pawns; bb; bb &= bb - 1) {
     const int s = bitscan(bb);
     const bitboard_t front = board.rules->passed_pawn_mask[BLACK][s];
     if (!(front & white_pawns)) {
       const int advanced = 7 - get_rank(s);
-      int v = advanced > PASSED_MIN_ADVANCE ? PASSED_PER_ADVANCE * advanced - PASSED_OFFSET : 0;
-      if (board.rules->hoplite.attacker[s] & black_pawns) v += PROTECTED_PASSER_BONUS;
+      int v = advanced > PASSED_MIN_ADVANCE ? w.passed_per_advance * advanced - w.passed_offset : 0;
+      if (board.rules->hoplite.attacker[s] & black_pawns) v += w.protected_passer_bonus;
       if (front & board.bbc[WHITE]) v >>= 2;
       if (front & board.bbc[BLACK]) v /= 2;
       total += v;
     }
-    if ((eastwest[s] | board.rules->hoplite.attack[s]) & black_pawns) total += 1;
+    if ((eastwest[s] | board.rules->hoplite.attack[s]) & black_pawns) total += w.pawn_neighbour;
   }
   return total;
 }
@@ -308,7 +298,7 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
   rooks_on_open_files(board, e);
   material_corrections(board, e);
   const int heavy[2] = {heavy_pieces(board, e, WHITE), heavy_pieces(board, e, BLACK)};
-  few_pieces_and_pawns(e);
+  few_pieces_and_pawns(board, e);
   drawish_material(board, e);
 
   int ev = 0, positional = 0, bare = 0;
@@ -316,7 +306,7 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
     ev = e.mat + e.mob + bare;
     positional = bare;
   } else {
-    const int ks = king_safety(board, e);
+    const int ks = king_safety(board, e) * board.rules->weights.king_safety_percent / 100;
     ev = e.mat + e.mob - pawns + ks + e.psq;
     positional = e.psq;
   }

@@ -1,6 +1,7 @@
 // Evaluation tables: fixed material, mobility and centre data, the tables built once at
 // start-up, and the piece-square table each game's rules carry.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -9,8 +10,9 @@
 #include "movegen.h"
 #include "rules.h"
 
+// The values the exchange evaluation and the move ordering count with; the evaluation's
+// own material values are each game's weights.
 const int32_t piece_value[NUM_PIECE_TYPES] = {100, 300, 350, 500, 950, 475, 100, 300, 300, 725, 825, 475, 900};
-const int32_t mobility_weight[NUM_PIECE_TYPES] = {8, 12, 12, 12, 2, 4, 8, 8, 8, 4, 4, 4, 4};
 
 // clang-format off
 const int8_t centre_table[64] = {
@@ -44,9 +46,6 @@ int32_t king_safety_weight[NUM_PIECE_TYPES];
 
 namespace {
 
-constexpr int SEVENTH_RANK_ROOK_BONUS = 5;
-constexpr int ROOK_PAWN_PENALTY = 30;
-constexpr int ADVANCE_BONUS = 6;
 constexpr bitboard_t KING_BOX_5X5 = 0x00007C7C7C7C7C00ULL;  // c2 to g6
 constexpr bitboard_t KING_BOX_3X3 = 0x0000003838380000ULL;  // d3 to f5
 constexpr int E4 = 28;
@@ -63,23 +62,25 @@ void compute_piece_square_tables() {
   }
 }
 
-// The piece-square bonus of a game: the centre for most pieces, the seventh rank for
-// rooks, rook pawns lose; Black's pawns that are no orthodox pawns gain as they advance.
+// The piece-square bonus of a game, from its weights: a share of the centre for most
+// pieces, the seventh rank for rooks, rook pawns lose; Black's pawns that are no orthodox
+// pawns gain as they advance. Entries beyond the table's range are cut to it.
 void build_evaluation_table(rules_t &rules) {
-  auto &piece_table = rules.piece_table;
+  const eval_weights_t &w = rules.weights;
+  int table[NUM_PIECE_TYPES][64] = {};
   const bool orthodox_black = rules.pawn_kind[BLACK] == ORTHODOX_PAWN;
-  memset(piece_table, 0, sizeof piece_table);
   for (int s = 0; s < 64; s++) {
-    const int8_t c = centre_table[s];
-    for (int type : {PAWN, KNIGHT, BISHOP, QUEEN, LIEUTENANT, CAPTAIN, GENERAL, WARLORD}) piece_table[type][s] = c;
-    piece_table[ROOK][s] = int8_t(c + (get_rank(s) == 6 ? SEVENTH_RANK_ROOK_BONUS : 0));
-    piece_table[HOPLITE][s] = orthodox_black ? c : int8_t(ADVANCE_BONUS * get_rank(s));
-  }
-  for (int s = 0; s < 64; s++) {
+    const int c = centre_table[s];
+    for (int type : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, LIEUTENANT, CAPTAIN, GENERAL, WARLORD})
+      table[type][s] = c * w.centre_percent[type] / 100;
+    if (get_rank(s) == 6) table[ROOK][s] += w.seventh_rank_rook_bonus;
+    table[HOPLITE][s] = orthodox_black ? c * w.centre_percent[HOPLITE] / 100 : w.advance_bonus * get_rank(s);
     if (get_file(s) != 0 && get_file(s) != 7) continue;
-    piece_table[PAWN][s] = int8_t(piece_table[PAWN][s] - ROOK_PAWN_PENALTY);
-    if (orthodox_black) piece_table[HOPLITE][s] = int8_t(piece_table[HOPLITE][s] - ROOK_PAWN_PENALTY);
+    table[PAWN][s] -= w.rook_pawn_penalty;
+    if (orthodox_black) table[HOPLITE][s] -= w.rook_pawn_penalty;
   }
+  for (int type = 0; type < NUM_PIECE_TYPES; type++)
+    for (int s = 0; s < 64; s++) rules.piece_table[type][s] = int8_t(std::clamp(table[type][s], -128, 127));
 }
 
 void get_mobility_statistics() {
