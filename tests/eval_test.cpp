@@ -157,9 +157,11 @@ TEST(EvaluationTables, AsTheArmiesMakeThem) {
   EXPECT_EQ(spartan[HOPLITE][psq_map[BLACK][sq("e5")]], 18);
   EXPECT_EQ(spartan[HOPLITE][psq_map[BLACK][sq("a5")]], 18);
 
+  // Berolina's own weights: 7 a rank for Black's pawns; White's pawns take 96% of the
+  // centre and lose 31 on a rook file.
   const auto &berolina = rules_of(BEROLINA_GAME).piece_table;
-  EXPECT_EQ(berolina[HOPLITE][sq("a4")], 18);
-  EXPECT_EQ(berolina[PAWN][sq("a4")], 6 - 30);
+  EXPECT_EQ(berolina[HOPLITE][sq("a4")], 21);
+  EXPECT_EQ(berolina[PAWN][sq("a4")], 5 - 31);
 }
 
 TEST(KingSafety, UnattackedKingBehindThreePawnsHasIndexZero) {
