@@ -36,11 +36,11 @@ auto &history_entry(Game *game, move_t move) {
 
 // The entry of the move that led to the position, where the reply that refuted it is kept.
 template <typename Game>
-auto *counter_move_entry(Game *game) {
+auto counter_move_entry(Game *game) -> decltype(&game->counter_move[0][0][0]) {
   const uint32_t ply = game->moves_played;
-  if (ply == 0) return static_cast<decltype(&game->counter_move[0][0][0])>(nullptr);
+  if (ply == 0) return nullptr;
   const move_t previous = game->move_list[ply - 1];
-  if (previous == 0 || get_move_pickups(previous) == 0) return static_cast<decltype(&game->counter_move[0][0][0])>(nullptr);
+  if (previous == 0 || get_move_pickups(previous) == 0) return nullptr;
   const uint32_t mover = get_move_pickup(previous, 0);
   return &game->counter_move[get_record_side(mover)][get_record_piece(mover)][get_move_to(previous)];
 }

@@ -88,6 +88,11 @@ bool has_pieces(const board_t &board, sides side) {
   return (board.bbc[side] & ~all_pawns(board) & ~all_kings(board)) != 0 || board.holdings[side] != 0;
 }
 
+// An upper bound at or below alpha, or a lower bound at or above beta.
+bool bound_settles(const table_probe_t &probe, int alpha, int beta) {
+  return (probe.score <= alpha && (probe.flags & HASH_UPPER)) || (probe.score >= beta && (probe.flags & HASH_LOWER));
+}
+
 bool null_move_allowed(const game_t *game, int alpha, int beta, int draft, bool check, int static_score,
                        move_t prev_move) {
   const uint32_t ply = game->moves_played;
@@ -187,15 +192,10 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   const bool check = game->in_check[game->moves_played];
   if (depth >= SEARCH_DEPTH_LIMIT) return check ? alpha : static_score_of(game);
 
-  // A stored bound of any draft settles the quiescence search.
-  if (const hash_table_entry_t *entry = query_table_entry(game->transposition_table, board.hash)) {
-    const int score = from_table_score(entry->score, depth);
-    if ((entry->flags & HASH_EXACT) || (score >= beta && (entry->flags & HASH_LOWER)) ||
-        (score <= alpha && (entry->flags & HASH_UPPER))) {
-      game->search.positions_in_hashtable++;
-      return score;
-    }
-  }
+  // A stored score or bound of any draft settles the quiescence search.
+  if (const table_probe_t probe = probe_table(game, depth, 1);
+      probe.found && ((probe.flags & HASH_EXACT) || bound_settles(probe, alpha, beta)))
+    return probe.score;
 
   const sides side = board.side_to_move;
   movelist_t movelist;
@@ -288,7 +288,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
         backup_principle_variation(game, depth, hash_move);
         return probe.score;
       }
-      if ((probe.score <= alpha && (probe.flags & HASH_UPPER)) || (probe.score >= beta && (probe.flags & HASH_LOWER))) {
+      if (bound_settles(probe, alpha, beta)) {
         game->hash_hit[depth + 1] = true;
         return probe.score;
       }
