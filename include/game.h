@@ -75,7 +75,6 @@ struct game_t {
   int32_t movestogo;
   int32_t movestotc;
   int32_t running_clock;
-  int32_t root_moves_played;
   uint32_t max_nodes;
   bool pondering;
   move_t ponder_move;

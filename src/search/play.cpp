@@ -131,7 +131,6 @@ void validate_root_line(game_t *game) {
 
 void reset_search_state(game_t *game) {
   game->running_clock = game->board.side_to_move;
-  game->root_moves_played = int(game->moves_played);
   game->ponder_move = 0;
   game->abandon_move = false;
   game->search.abort_search = false;
