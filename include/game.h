@@ -29,6 +29,7 @@ struct search_state_t {
   uint32_t moves_searched;
   int32_t positions_in_hashtable;
   int32_t branches_pruned;
+  int32_t seldepth;  // the deepest ply from the root any search or quiescence node reached
   volatile bool abort_search;
   bool win_or_loss;     // the search found no move: the side to move is mated
   bool pause_analysis;  // the analysis has said all it can and waits for input
@@ -38,6 +39,9 @@ struct search_state_t {
 struct game_t;
 using output_function_t = void (*)(const char *fmt, ...);
 using game_predicate_t = bool (*)(game_t *game);
+// Told of each finished iteration: the depth as shown to the interface and the score of
+// the best move; the line, the counts and the time are read from the game.
+using iteration_report_t = void (*)(const game_t *game, int depth, int score);
 
 struct game_t {
   board_t board;
@@ -80,12 +84,20 @@ struct game_t {
   move_t ponder_move;
   bool analysing;
   bool abandon_move;  // the interface left the game while the engine thought: play nothing
+  // The root moves a search may choose from; every legal move when empty.
+  std::vector<move_t> search_moves;
+  // Whether the first plies' root order gets a little randomness, to vary the games.
+  bool vary_opening = true;
+  // Whether a move is wanted even where the rules have drawn the game (repetition, the
+  // fifty moves): an interface that leaves claims to itself plays on.
+  bool move_after_draw = false;
   search_state_t search;
   char *name;
   output_function_t output_iteration;
   output_function_t xboard_output;
   game_predicate_t check_clock;
   game_predicate_t check_keyboard;
+  iteration_report_t report_iteration;
 };
 
 // Lifecycle ----------------------------------------------------------------------------

@@ -32,3 +32,5 @@ void destroy_hash_table(hash_table_t *table);
 hash_table_entry_t *query_table_entry(hash_table_t *table, uint64_t key);
 void store_table_entry(hash_table_t *table, uint64_t key, int depth, int score, uint8_t flags, move_t best_move);
 void prepare_hashtable_search(hash_table_t *table);
+// Of a sample of the slots, how many per thousand the current search has used.
+int table_fill_permille(const hash_table_t *table);

@@ -3,6 +3,7 @@
 
 #include "hashtable.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -71,4 +72,13 @@ void prepare_hashtable_search(hash_table_t *table) {
   if (!table) return;
   table->generation++;
   table->write_count = 0;
+}
+
+int table_fill_permille(const hash_table_t *table) {
+  if (!table) return 0;
+  const uint32_t sample = std::min<uint32_t>(1000, table->number_of_elements);
+  int used = 0;
+  for (uint32_t n = 0; n < sample; n++)
+    used += table->data[n].key != 0 && table->data[n].generation == table->generation;
+  return int(used * 1000 / sample);
 }

@@ -4,12 +4,16 @@
 #include "fen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 
+#include "attacks.h"
 #include "game.h"
 #include "hashkey.h"
 #include "movegen.h"
+#include "rules.h"
 
 namespace {
 
@@ -206,4 +210,108 @@ void setup_fen_position(game_t *game, const char *str) {
   board.init &= BACK_RANKS;
   board.in_check = player_in_check(board, board.side_to_move);
   game->in_check[0] = board.in_check;
+}
+
+// Checking a FEN before it is set up -------------------------------------------------------
+
+namespace {
+
+bool is_letter_of(const rules_t &rules, char c) {
+  if (c == ' ') return false;
+  return piece_type_of_letter(rules.piece_letters[WHITE], c) >= 0 || piece_type_of_letter(rules.piece_letters[BLACK], c) >= 0;
+}
+
+bool is_hand_letter(const rules_t &rules, char c) {
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int type = c == ' ' ? -1 : piece_type_of_letter(rules.piece_letters[side], c);
+    if (type >= 0 && ((rules.hand_pieces >> type) & 1)) return true;
+  }
+  return false;
+}
+
+// The placement field, with the hand in brackets right after it when there is one.
+const char *placement_fault(const rules_t &rules, const char *&p) {
+  int rank = 0, files = 0;
+  for (; *p && !is_blank(*p) && *p != '['; p++) {
+    const char c = *p;
+    if (c == '/') {
+      if (files != 8) return "a rank of the board does not have eight squares";
+      rank++, files = 0;
+    } else if (c >= '1' && c <= '8') {
+      files += c - '0';
+    } else if (is_letter_of(rules, c)) {
+      files++;
+    } else {
+      return "a letter in the board is no piece of this game";
+    }
+    if (files > 8) return "a rank of the board has more than eight squares";
+  }
+  if (rank != 7 || files != 8) return "the board does not have eight ranks of eight squares";
+  return nullptr;
+}
+
+const char *holdings_fault(const rules_t &rules, const char *&p) {
+  for (p++; *p && *p != ']'; p++)
+    if (*p != '-' && !is_hand_letter(rules, *p)) return "the hand holds a piece this game keeps in no hand";
+  if (*p != ']') return "the hand has no closing bracket";
+  p++;
+  return nullptr;
+}
+
+bool is_number(const char *field, size_t length) {
+  if (length == 0 || length > 6) return false;
+  for (size_t n = 0; n < length; n++)
+    if (!isdigit(static_cast<unsigned char>(field[n]))) return false;
+  return true;
+}
+
+}  // namespace
+
+const char *fen_text_fault(const rules_t &rules, const char *fen) {
+  const char *p = skip_blanks(fen);
+  if (const char *fault = placement_fault(rules, p)) return fault;
+  p = skip_blanks(p);
+  if (*p == '[')
+    if (const char *fault = holdings_fault(rules, p)) return fault;
+  // The remaining fields: side to move, castling, en passant, the two counters.
+  const char *fields[6];
+  size_t lengths[6];
+  int count = 0;
+  for (p = skip_blanks(p); *p; p = skip_blanks(p)) {
+    if (count == 5) return "too many fields";
+    fields[count] = p;
+    while (*p && !is_blank(*p)) p++;
+    lengths[count] = size_t(p - fields[count]);
+    count++;
+  }
+  if (count == 0) return "the side to move is missing";
+  if (lengths[0] != 1 || (fields[0][0] != 'w' && fields[0][0] != 'b')) return "the side to move is not w or b";
+  if (count > 1 && !(lengths[1] == 1 && fields[1][0] == '-')) {
+    for (size_t n = 0; n < lengths[1]; n++) {
+      const char c = fields[1][n];
+      const bool gating_file = rules.hand_pieces && ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h'));
+      if (!strchr("KQkq", c) && !gating_file) return "the castling field has a letter it cannot have";
+    }
+  }
+  if (count > 2 && !(lengths[2] == 1 && fields[2][0] == '-')) {
+    const bool one = lengths[2] == 2, two = lengths[2] == 4;
+    if ((!one && !two) || read_square(fields[2]) < 0 || (two && read_square(fields[2] + 2) < 0))
+      return "the en-passant field is no square";
+  }
+  if (count > 3 && !is_number(fields[3], lengths[3])) return "the half-move counter is no number";
+  if (count > 4 && !is_number(fields[4], lengths[4])) return "the move number is no number";
+  return nullptr;
+}
+
+const char *position_fault(const board_t &board) {
+  const bool spartan_black = board.rules->pawn_kind[BLACK] == HOPLITE_PAWN;
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int kings = std::popcount(royal_pieces(board, sides(side)));
+    if (kings == 0) return side == WHITE ? "White has no king" : "Black has no king";
+    if (kings > (side == BLACK && spartan_black ? 2 : 1))
+      return side == WHITE ? "White has too many kings" : "Black has too many kings";
+  }
+  if (all_pawns(board) & (board_rank[0] | board_rank[7])) return "a pawn stands on the first or last rank";
+  if (player_in_check(board, next_side[board.side_to_move])) return "the side not to move is in check";
+  return nullptr;
 }

@@ -129,6 +129,16 @@ void validate_root_line(game_t *game) {
   game->length_of_variation[0] = valid;
 }
 
+// Only the moves the interface named, when it named any.
+void keep_search_moves(const game_t *game, movelist_t &list) {
+  if (game->search_moves.empty()) return;
+  int kept = 0;
+  for (int n = 0; n < list.num_moves; n++)
+    if (std::find(game->search_moves.begin(), game->search_moves.end(), list.move[n]) != game->search_moves.end())
+      list.move[kept++] = list.move[n];
+  list.num_moves = kept;
+}
+
 void reset_search_state(game_t *game) {
   game->running_clock = game->board.side_to_move;
   game->ponder_move = 0;
@@ -138,6 +148,7 @@ void reset_search_state(game_t *game) {
   game->search.moves_searched = 0;
   game->search.positions_in_hashtable = 0;
   game->search.branches_pruned = 0;
+  game->search.seldepth = 0;
   game->search.win_or_loss = false;
   game->search.pause_analysis = false;
 }
@@ -169,7 +180,7 @@ void quick_scores(game_t *game, root_t &root) {
       root.score[n] = hash_score + MATE_SCORE;
     } else if (is_castle_move(move)) {
       root.score[n] = root.eval[n] + CASTLING_BONUS;
-    } else if (game->moves_played <= RANDOM_ROOT_PLIES) {
+    } else if (game->moves_played <= RANDOM_ROOT_PLIES && game->vary_opening) {
       root.score[n] = root.eval[n] + int(genrandui() & RANDOM_ROOT_MASK);
     } else {
       root.score[n] = root.eval[n];
@@ -280,7 +291,12 @@ bool out_of_time(const game_t *game, pace_t &pace, move_t best, int score) {
   return spent > std::min(double(time.limit), time.target * scale * ITERATION_SHARE);
 }
 
-void print_single_reply(const game_t *game, const root_t &root) {
+void print_single_reply(game_t *game, const root_t &root) {
+  if (game->report_iteration) {
+    game->principle_variation[0][0] = root.movelist.move[root.best_move];
+    game->length_of_variation[0] = 1;
+    game->report_iteration(game, 1, root.eval[root.best_move]);
+  }
   if (!game->xboard_output) return;
   game->xboard_output("% 3d % 4d %5llu %9llu ", 1, xboard_score(root.eval[root.best_move]), centiseconds(game),
                       static_cast<unsigned long long>(game->search.moves_searched));
@@ -298,7 +314,7 @@ bool computer_play(game_t *game, int max_depth) {
   const uint32_t ply = game->moves_played;
   const bool analysing = game->analysing;
   // A mate stands even on the move that reaches the fifty-move or repetition draw.
-  if (game->fifty_counter[ply] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2) {
+  if (!game->move_after_draw && (game->fifty_counter[ply] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2)) {
     if (!has_legal_move(game)) game->search.win_or_loss = player_in_check(game->board, game->board.side_to_move);
     return false;
   }
@@ -312,6 +328,7 @@ bool computer_play(game_t *game, int max_depth) {
   memset(game->principle_variation, 0, sizeof game->principle_variation);
   game->length_of_variation[0] = 0;
   generate_moves(root.movelist, game->board, game->board.side_to_move);
+  keep_search_moves(game, root.movelist);
   quick_scores(game, root);
 
   const bool in_check = player_in_check(game->board, game->board.side_to_move);
@@ -338,6 +355,8 @@ bool computer_play(game_t *game, int max_depth) {
     // end of the analysis, or of the game.
     const bool interrupted = game->abandon_move || (game->pondering && input_line_waiting());
     if (!interrupted && (completed || !game->pondering)) print_iteration(game, root, depth);
+    if (!interrupted && completed && game->report_iteration)
+      game->report_iteration(game, depth + 1, root.eval[root.best_move]);
     root.node_count[root.best_move] = int(game->search.moves_searched + 1);
     sort_root_moves(root, root.node_count);
 

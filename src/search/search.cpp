@@ -188,6 +188,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   game->quiescence_depth_of_variation[depth + 1] = -draft;
   game->length_of_variation[depth + 1] = depth;
   game->hash_hit[depth + 1] = false;
+  game->search.seldepth = std::max(game->search.seldepth, depth + 1);
   if (limit_reached(game)) return 0;
   const bool check = game->in_check[game->moves_played];
   if (depth >= SEARCH_DEPTH_LIMIT) return check ? alpha : static_score_of(game);
@@ -257,6 +258,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // 1. An empty line for this node.
   game->length_of_variation[depth + 1] = depth;
   game->hash_hit[depth + 1] = false;
+  game->search.seldepth = std::max(game->search.seldepth, depth + 1);
 
   // 2. Draws.
   if (game->fifty_counter[ply] >= SEARCH_FIFTY_DRAW) return 0;

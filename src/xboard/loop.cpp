@@ -12,6 +12,7 @@
 #include "hashkey.h"
 #include "movegen.h"
 #include "search.h"
+#include "uci.h"
 #include "xboard.h"
 
 loop_state_t *active_loop = nullptr;
@@ -198,7 +199,7 @@ int command_loop() {
   printf("%s %s %s\nWelcome.\n", PROGRAM_NAME, BUILD_LABEL, ARCH_LABEL);
   init_loop_state(state);
 
-  for (;;) {
+  for (bool first_line = true;; first_line = false) {
     rebuild_movelist(state);
     buffer[0] = '\0';
     if (state.prompt) write_prompt(state);
@@ -213,6 +214,11 @@ int command_loop() {
     }
     char *input = buffer;
     while (isspace(static_cast<unsigned char>(*input))) input++;
+    // "uci" as the first line: the interface speaks UCI from here on.
+    if (first_line && status == line_status::LINE && strcmp(input, "uci") == 0) {
+      if (state.prompt) printf("\n");
+      return uci_loop();
+    }
     if (!dispatch_line(state, input)) break;
   }
   end_game(state.game);

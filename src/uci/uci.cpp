@@ -1,0 +1,567 @@
+// The UCI front end: options, positions with their moves, "go" with its limits, the
+// lines that come while the engine thinks, and the thinking output as "info" lines.
+//
+// The interface sends the whole game with every "position"; the engine keeps the last
+// one that was good and goes back to it when a later one is not. Every "go" ends in
+// exactly one "bestmove", however it ends.
+
+#include "uci.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fen.h"
+#include "input.h"
+#include "movegen.h"
+#include "playmove.h"
+#include "rules.h"
+#include "search.h"
+#include "xboard.h"
+
+namespace {
+
+constexpr int DEFAULT_HASH_MB = 24;
+constexpr int MAX_HASH_MB = 65536;
+constexpr uint64_t BYTES_PER_ENTRY = 24;
+constexpr int DEFAULT_MOVE_OVERHEAD_MS = 50;
+constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+
+struct variant_t {
+  const char *name;
+  game_kinds kind;
+};
+// The names the interface uses; "normal" is taken for "chess", as some interfaces write it.
+constexpr variant_t VARIANTS[] = {
+    {"chess", STANDARD_GAME}, {"spartan", SPARTAN_GAME}, {"seirawan", SEIRAWAN_GAME},
+    {"berolina", BEROLINA_GAME}, {"normal", STANDARD_GAME},
+};
+constexpr int LISTED_VARIANTS = 4;
+
+struct uci_state_t {
+  game_t *game = nullptr;
+  game_kinds variant = STANDARD_GAME;
+  int hash_mb = DEFAULT_HASH_MB;
+  bool ponder = false;
+  bool analyse_mode = false;
+  int move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
+  // The last good position: its FEN (empty for the start position) and the moves after it.
+  std::string fen;
+  std::vector<std::string> moves;
+  // While a "go" runs.
+  bool searching = false;
+  bool wait_for_stop = false;   // "infinite" or "ponder": no bestmove before "stop"/"ponderhit"
+  bool pondering = false;       // "go ponder" until "ponderhit"
+  bool limited = false;         // the search ends by itself: a clock, a depth, nodes or a mate
+  game_predicate_t clock_after_ponderhit = nullptr;
+  bool stopped = false;
+  bool quit = false;
+  bool input_ended = false;
+};
+
+uci_state_t uci;
+
+// Output: each line is written whole.
+void say(const std::string &line) { log_xboard_output("%s\n", line.c_str()); }
+void tell(const std::string &text) { say("info string " + text); }
+
+// Words -----------------------------------------------------------------------------------
+
+std::vector<std::string> split_words(const char *line) {
+  std::vector<std::string> words;
+  const char *p = line;
+  while (*p) {
+    while (*p == ' ' || *p == '\t') p++;
+    const char *start = p;
+    while (*p && *p != ' ' && *p != '\t') p++;
+    if (p > start) words.emplace_back(start, p);
+  }
+  return words;
+}
+
+std::string lower(std::string text) {
+  for (char &c : text) c = char(tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string join(const std::vector<std::string> &words, size_t first, size_t last) {
+  std::string text;
+  for (size_t n = first; n < last; n++) text += (n > first ? " " : "") + words[n];
+  return text;
+}
+
+// A whole number within [low, high]; false when the text is none or out of range.
+bool read_number(const std::string &text, long long low, long long high, long long &value) {
+  if (text.empty()) return false;
+  char *end = nullptr;
+  errno = 0;
+  const long long number = strtoll(text.c_str(), &end, 10);
+  if (*end || errno == ERANGE || number < low || number > high) return false;
+  value = number;
+  return true;
+}
+
+// The game ---------------------------------------------------------------------------------
+
+void report_iteration(const game_t *game, int depth, int score);
+
+// Fits the table to the Hash option and says so when memory allowed less.
+void size_table(game_t *game) {
+  const uint64_t entries = uint64_t(uci.hash_mb) * 1048576 / BYTES_PER_ENTRY;
+  set_transposition_table_size(game, entries);
+  if (!game->transposition_table)
+    tell("no memory for a transposition table: searching without one");
+  else if (uint64_t(game->default_hash_size) * BYTES_PER_ENTRY < uint64_t(uci.hash_mb) * 1048576 / 2)
+    tell("transposition table of " + std::to_string(uint64_t(game->default_hash_size) * BYTES_PER_ENTRY >> 20) +
+         " MB: no memory for more");
+}
+
+// Sets the position up from a FEN (the game's start when empty) and plays the moves.
+// False, with the game's position undefined, when the FEN or a move is bad; `fault`
+// then says what.
+bool set_up(game_t *game, const std::string &fen, const std::vector<std::string> &moves, std::string &fault) {
+  const rules_t &rules = *game->board.rules;
+  if (!fen.empty()) {
+    if (const char *problem = fen_text_fault(rules, fen.c_str())) {
+      fault = "bad FEN (" + std::string(problem) + "): " + fen;
+      return false;
+    }
+  }
+  setup_fen_position(game, fen.empty() ? rules.start_fen : fen.c_str());
+  if (const char *problem = position_fault(game->board)) {
+    fault = "bad FEN (" + std::string(problem) + "): " + fen;
+    return false;
+  }
+  for (const std::string &move : moves) {
+    if (!input_move(game, move.c_str())) {
+      fault = "illegal move " + move + " after " + std::to_string(game->moves_played) + " plies";
+      return false;
+    }
+  }
+  return true;
+}
+
+// A new game record of the chosen variant at its start position; the last one stays
+// when memory is short.
+bool new_game() {
+  game_t *game = create_variant_game(rules_of(uci.variant));
+  if (!game) {
+    tell("no memory for a new game");
+    return false;
+  }
+  start_new_game(game);
+  size_table(game);
+  game->output_iteration = nullptr;
+  game->xboard_output = nullptr;
+  game->report_iteration = report_iteration;
+  game->move_after_draw = true;
+  game->vary_opening = !uci.analyse_mode;
+  end_game(uci.game);
+  uci.game = game;
+  uci.fen.clear();
+  uci.moves.clear();
+  return true;
+}
+
+// Moves as the interface writes them: e2e4, e7e8q, g1f3h (gating), e1g1 (castling as
+// the king's move), h1e1h (castling that gates on the rook's square), d2c1k.
+std::string move_text(const game_t *game, move_t move) {
+  char buffer[64];
+  return move_coordinates(*game->board.rules, move, buffer);
+}
+
+// Thinking output --------------------------------------------------------------------------
+
+std::string score_text(int score) {
+  if (score > MATE_THRESHOLD) return "mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
+  if (score < -MATE_THRESHOLD) return "mate -" + std::to_string((MATE_SCORE + score + 1) / 2);
+  return "cp " + std::to_string(score);
+}
+
+void report_iteration(const game_t *game, int depth, int score) {
+  const uint64_t milliseconds = (get_timer() - game->start_time) / 1000;
+  const uint64_t nodes = game->search.moves_searched;
+  std::string line = "info depth ";
+  line += std::to_string(depth);
+  line += " seldepth ";
+  line += std::to_string(std::max(depth, int(game->search.seldepth)));
+  line += " multipv 1 score ";
+  line += score_text(score);
+  line += " nodes ";
+  line += std::to_string(nodes);
+  line += " nps ";
+  line += std::to_string(nodes * 1000 / std::max<uint64_t>(milliseconds, 1));
+  line += " hashfull ";
+  line += std::to_string(table_fill_permille(game->transposition_table));
+  line += " time ";
+  line += std::to_string(milliseconds);
+  line += " pv";
+  for (int n = 0; n < game->length_of_variation[0]; n++) {
+    line += ' ';
+    line += move_text(game, game->principle_variation[n][0]);
+  }
+  say(line);
+}
+
+// Lines while thinking ---------------------------------------------------------------------
+
+void answer_uci();
+void answer_unknown(const std::string &word) { tell("unknown command: " + word); }
+
+enum class while_thinking { GO_ON, STOP };
+
+// Commands that only make sense once the search is over: they wait for the loop. A
+// search that would end by itself goes on; one that waits for "stop" takes them for it,
+// so that they are not kept waiting for ever.
+bool waits_for_the_loop(const std::string &word) {
+  return word == "position" || word == "go" || word == "ucinewgame" || word == "setoption" || word == "register";
+}
+
+while_thinking on_line_while_thinking(char *line, line_status status) {
+  if (status == line_status::END) {
+    // The loop ends at it, after the lines before it; a search that would never end
+    // by itself ends now.
+    uci.input_ended = true;
+    put_aside_line("", status);
+    return uci.limited && !uci.wait_for_stop ? while_thinking::GO_ON : while_thinking::STOP;
+  }
+  if (status == line_status::TOO_LONG) {
+    tell("line too long, ignored: " + std::string(line, strnlen(line, 20)) + "...");
+    return while_thinking::GO_ON;
+  }
+  const std::vector<std::string> words = split_words(line);
+  if (words.empty()) return while_thinking::GO_ON;
+  const std::string &word = words[0];
+  // Behind a line already waiting for the loop, every line but "stop" keeps its turn.
+  if (word != "stop" && lines_put_aside()) {
+    put_aside_line(line, status);
+  } else if (word == "isready") {
+    say("readyok");
+  } else if (word == "stop") {
+    uci.stopped = true;
+    return while_thinking::STOP;
+  } else if (word == "ponderhit") {
+    if (uci.pondering) {
+      uci.pondering = false;
+      uci.wait_for_stop = false;
+      game_t *game = uci.game;
+      // From here the engine's own clock runs: the search goes on with it.
+      game->check_clock = uci.clock_after_ponderhit;
+      start_clock(game);
+      if (game->check_clock && get_move_time(game).limit < FAST_CLOCK_MS)
+        game->search.clock_poll_mask = FAST_CLOCK_POLL_MASK;
+    }
+  } else if (word == "quit") {
+    uci.quit = true;
+    return while_thinking::STOP;
+  } else if (word == "uci") {
+    answer_uci();
+  } else if (word == "debug") {
+  } else if (waits_for_the_loop(word)) {
+    put_aside_line(line, status);
+    if (!uci.limited || uci.wait_for_stop) return while_thinking::STOP;
+  } else {
+    answer_unknown(word);
+  }
+  return while_thinking::GO_ON;
+}
+
+char thinking_input[LINE_BUFFER_SIZE];
+
+// The search's keyboard hook: every waiting line is read at once. True: stop the search.
+bool uci_keyboard(game_t *) {
+  while (!uci.quit && !uci.input_ended && new_input_line_waiting()) {
+    const line_status status = read_input_line(thinking_input, false);
+    if (status == line_status::NONE) break;
+    if (on_line_while_thinking(thinking_input, status) == while_thinking::STOP) return true;
+  }
+  return uci.quit;
+}
+
+// After a search that ended by itself while the interface still owns the clock
+// ("infinite", "ponder"): no bestmove until it says so.
+void wait_for_stop() {
+  while (uci.wait_for_stop && !uci.stopped && !uci.quit && !uci.input_ended && !lines_put_aside()) {
+    const line_status status = read_input_line(thinking_input, true);
+    if (on_line_while_thinking(thinking_input, status) == while_thinking::STOP) break;
+  }
+}
+
+// Commands ---------------------------------------------------------------------------------
+
+void answer_uci() {
+  say(std::string("id name ") + PROGRAM_NAME + " " + VERSION_NUMBER);
+  say("id author the Tolvaren developers");
+  say("option name Hash type spin default " + std::to_string(DEFAULT_HASH_MB) + " min 1 max " +
+      std::to_string(MAX_HASH_MB));
+  say("option name Clear Hash type button");
+  say("option name Ponder type check default false");
+  std::string variants = "option name UCI_Variant type combo default chess";
+  for (int n = 0; n < LISTED_VARIANTS; n++) variants += std::string(" var ") + VARIANTS[n].name;
+  say(variants);
+  say("option name UCI_AnalyseMode type check default false");
+  say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
+      std::to_string(MAX_MOVE_OVERHEAD_MS));
+  say("uciok");
+}
+
+bool read_check(const std::string &option, const std::string &value, bool &setting) {
+  const std::string v = lower(value);
+  if (v != "true" && v != "false") {
+    tell("option " + option + " takes true or false, not '" + value + "'");
+    return false;
+  }
+  setting = v == "true";
+  return true;
+}
+
+bool read_spin(const std::string &option, const std::string &value, long long low, long long high, int &setting) {
+  long long number = 0;
+  if (!read_number(value, low, high, number)) {
+    tell("option " + option + " takes a number from " + std::to_string(low) + " to " + std::to_string(high) +
+         ", not '" + value + "'");
+    return false;
+  }
+  setting = int(number);
+  return true;
+}
+
+// "setoption name NAME [value VALUE]": names may have blanks and are read in any case.
+void cmd_setoption(const std::vector<std::string> &words) {
+  size_t value_at = words.size();
+  for (size_t n = 2; n < words.size(); n++)
+    if (lower(words[n]) == "value") {
+      value_at = n;
+      break;
+    }
+  if (words.size() < 3 || lower(words[1]) != "name" || value_at == 2) {
+    tell("setoption needs: setoption name NAME [value VALUE]");
+    return;
+  }
+  const std::string name = join(words, 2, value_at), key = lower(name);
+  const std::string value = value_at < words.size() ? join(words, value_at + 1, words.size()) : "";
+  if (key == "hash") {
+    if (read_spin(name, value, 1, MAX_HASH_MB, uci.hash_mb) && uci.game) size_table(uci.game);
+  } else if (key == "clear hash") {
+    if (uci.game) set_transposition_table_size(uci.game, uci.game->default_hash_size);
+  } else if (key == "ponder") {
+    read_check(name, value, uci.ponder);
+  } else if (key == "uci_analysemode") {
+    if (read_check(name, value, uci.analyse_mode) && uci.game) uci.game->vary_opening = !uci.analyse_mode;
+  } else if (key == "move overhead") {
+    read_spin(name, value, 0, MAX_MOVE_OVERHEAD_MS, uci.move_overhead);
+  } else if (key == "uci_variant") {
+    const std::string wanted = lower(value);
+    for (const variant_t &variant : VARIANTS)
+      if (wanted == variant.name) {
+        const game_kinds before = uci.variant;
+        uci.variant = variant.kind;
+        if (!new_game()) uci.variant = before;
+        return;
+      }
+    tell("unknown variant '" + value + "'; this engine plays chess, spartan, seirawan and berolina");
+  } else {
+    tell("no such option: " + name);
+  }
+}
+
+// "position startpos|fen FEN [moves MOVE...]"; a bad one leaves the last good position.
+void cmd_position(const std::vector<std::string> &words) {
+  if (!uci.game) return;
+  size_t moves_at = words.size();
+  for (size_t n = 1; n < words.size(); n++)
+    if (words[n] == "moves") {
+      moves_at = n;
+      break;
+    }
+  std::string fen;
+  if (words.size() >= 2 && words[1] == "startpos" && (moves_at == 2 || moves_at == words.size())) {
+    if (moves_at == words.size() && words.size() > 2) {
+      tell("position: unexpected '" + words[2] + "' after startpos");
+      return;
+    }
+  } else if (words.size() >= 3 && words[1] == "fen" && moves_at > 2) {
+    fen = join(words, 2, moves_at);
+  } else {
+    tell("position needs: position startpos|fen FEN [moves MOVE...]");
+    return;
+  }
+  const std::vector<std::string> moves(words.begin() + long(std::min(moves_at + 1, words.size())), words.end());
+  std::string fault;
+  if (set_up(uci.game, fen, moves, fault)) {
+    uci.fen = fen;
+    uci.moves = moves;
+    return;
+  }
+  tell(fault + "; the position stays as it was");
+  std::string unused;
+  set_up(uci.game, uci.fen, uci.moves, unused);
+}
+
+// The move a text names in the game's position, or none when it names no legal move.
+move_t legal_move_named(game_t *game, const std::string &text) {
+  if (!input_move(game, text.c_str())) return 0;
+  const move_t move = game->move_list[game->moves_played - 1];
+  takeback(game);
+  return move;
+}
+
+struct go_t {
+  long long time[2] = {-1, -1}, increment[2] = {0, 0};
+  long long moves_to_go = 0, move_time = -1, depth = 0, nodes = 0, mate = 0;
+  bool infinite = false, ponder = false;
+  std::vector<move_t> search_moves;
+};
+
+// Reads the words after "go"; an unknown word or a bad number is reported and skipped.
+go_t read_go(game_t *game, const std::vector<std::string> &words) {
+  go_t go;
+  constexpr long long BIG = 1LL << 40;
+  const auto number = [&](size_t &n, long long low, long long &field) {
+    long long value = 0;
+    if (n + 1 < words.size() && read_number(words[n + 1], -BIG, BIG, value)) {
+      field = std::max(value, low);
+      n++;
+    } else {
+      tell("go: " + words[n] + " needs a number");
+    }
+  };
+  for (size_t n = 1; n < words.size(); n++) {
+    const std::string &word = words[n];
+    if (word == "wtime") number(n, 0, go.time[WHITE]);
+    else if (word == "btime") number(n, 0, go.time[BLACK]);
+    else if (word == "winc") number(n, 0, go.increment[WHITE]);
+    else if (word == "binc") number(n, 0, go.increment[BLACK]);
+    else if (word == "movestogo") number(n, 0, go.moves_to_go);
+    else if (word == "movetime") number(n, 0, go.move_time);
+    else if (word == "depth") number(n, 1, go.depth);
+    else if (word == "nodes") number(n, 1, go.nodes);
+    else if (word == "mate") number(n, 1, go.mate);
+    else if (word == "infinite") go.infinite = true;
+    else if (word == "ponder") go.ponder = true;
+    else if (word == "searchmoves") {
+      for (; n + 1 < words.size(); n++) {
+        const move_t move = legal_move_named(game, words[n + 1]);
+        if (!move) break;
+        go.search_moves.push_back(move);
+      }
+      if (n + 1 < words.size() && !legal_move_named(game, words[n + 1]) &&
+          (looks_like_move(words[n + 1].c_str()) || words[n + 1] == "0000")) {
+        tell("searchmoves: " + words[n + 1] + " is no legal move here");
+        n++;
+      }
+    } else {
+      tell("go: unknown word " + word);
+    }
+  }
+  return go;
+}
+
+int clamp_ms(long long ms) { return int(std::clamp<long long>(ms, 1, UNLIMITED_TIME / 2)); }
+
+// The clock for the search as "go" gives it; none for an unlimited search.
+void set_clock(game_t *game, const go_t &go) {
+  const sides side = game->board.side_to_move;
+  if (go.move_time >= 0) {
+    set_time_per_move(game, clamp_ms(go.move_time - uci.move_overhead));
+  } else if (go.time[side] >= 0 && !go.infinite) {
+    for (int s = WHITE; s <= BLACK; s++) {
+      game->time_left[s] = clamp_ms((go.time[s] >= 0 ? go.time[s] : go.time[side]) - uci.move_overhead);
+      game->time_inc[s] = int(std::clamp<long long>(go.increment[s], 0, UNLIMITED_TIME / 2));
+    }
+    game->movestogo = int(std::min<long long>(go.moves_to_go, 100000));
+    set_time_for_game(game);
+  } else {
+    set_infinite_time(game);
+  }
+}
+
+void cmd_go(const std::vector<std::string> &words) {
+  game_t *game = uci.game;
+  if (!game) {
+    say("bestmove (none)");
+    return;
+  }
+  const go_t go = read_go(game, words);
+  set_clock(game, go);
+  game->search_moves = go.search_moves;
+  game->max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
+  game->check_keyboard = uci_keyboard;
+  game->pondering = false;
+  game->analysing = false;
+  uci.stopped = false;
+  uci.pondering = go.ponder;
+  uci.wait_for_stop = go.infinite || go.ponder;
+  uci.limited = game->check_clock || go.depth > 0 || go.nodes > 0 || go.mate > 0;
+  uci.clock_after_ponderhit = game->check_clock;
+  if (go.ponder) game->check_clock = nullptr;
+  uci.searching = true;
+
+  const uint32_t ply = game->moves_played;
+  const int depth = go.depth > 0 ? int(std::min<long long>(go.depth, MAX_ITERATIONS)) : MAX_ITERATIONS;
+  const bool moved = computer_play(game, depth);
+  move_t best = 0, ponder = 0;
+  if (moved && game->moves_played == ply + 1) {
+    best = game->move_list[ply];
+    ponder = game->ponder_move;
+    takeback(game);
+  } else if (!moved) {
+    say(std::string("info depth 0 score ") + (game->search.win_or_loss ? "mate 0" : "cp 0"));
+  }
+  wait_for_stop();
+  uci.searching = uci.pondering = uci.wait_for_stop = false;
+  game->search_moves.clear();
+  game->max_nodes = 0;
+  game->check_clock = nullptr;
+  if (!best) {
+    say("bestmove (none)");
+    return;
+  }
+  std::string line = "bestmove " + move_text(game, best);
+  if (ponder) line += " ponder " + move_text(game, ponder);
+  say(line);
+}
+
+// One line while idle; false for "quit".
+bool dispatch(char *line) {
+  const std::vector<std::string> words = split_words(line);
+  if (words.empty()) return true;
+  const std::string &word = words[0];
+  if (word == "quit") return false;
+  if (word == "uci") answer_uci();
+  else if (word == "isready") say("readyok");
+  else if (word == "ucinewgame") new_game();
+  else if (word == "setoption") cmd_setoption(words);
+  else if (word == "position") cmd_position(words);
+  else if (word == "go") cmd_go(words);
+  else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") {
+    // Nothing runs that they could stop; nothing to register.
+  } else answer_unknown(word);
+  return !uci.quit;
+}
+
+}  // namespace
+
+int uci_loop() {
+  static char buffer[LINE_BUFFER_SIZE];
+  set_xboard_output_function(nullptr);
+  answer_uci();
+  new_game();
+  for (;;) {
+    const line_status status = next_loop_line(buffer, true);
+    if (status == line_status::END) break;
+    if (status == line_status::TOO_LONG) {
+      tell("line too long, ignored: " + std::string(buffer, strnlen(buffer, 20)) + "...");
+      continue;
+    }
+    if (!dispatch(buffer)) break;
+  }
+  end_game(uci.game);
+  uci.game = nullptr;
+  return 0;
+}
