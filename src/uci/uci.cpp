@@ -285,9 +285,15 @@ bool uci_keyboard(game_t *) {
 
 // After a search that ended by itself while the interface still owns the clock
 // ("infinite", "ponder"): no bestmove until it says so.
+constexpr int STOP_WAIT_MS = 50;
 void wait_for_stop() {
   while (uci.wait_for_stop && !uci.stopped && !uci.quit && !uci.input_ended && !lines_put_aside()) {
-    const line_status status = read_input_line(thinking_input, true);
+    if (!new_input_line_waiting()) {
+      wait_for_input(STOP_WAIT_MS);
+      continue;
+    }
+    const line_status status = read_input_line(thinking_input, false);
+    if (status == line_status::NONE) continue;
     if (on_line_while_thinking(thinking_input, status) == while_thinking::STOP) break;
   }
 }
@@ -527,8 +533,16 @@ void cmd_go(const std::vector<std::string> &words) {
   say(line);
 }
 
-// One line while idle; false for "quit".
-bool dispatch(char *line) {
+}  // namespace
+
+void uci_begin() {
+  end_game(uci.game);
+  uci = uci_state_t{};
+  set_xboard_output_function(nullptr);
+  new_game();
+}
+
+bool uci_line(const char *line) {
   const std::vector<std::string> words = split_words(line);
   if (words.empty()) return true;
   const std::string &word = words[0];
@@ -545,13 +559,17 @@ bool dispatch(char *line) {
   return !uci.quit;
 }
 
-}  // namespace
+void uci_end() {
+  end_game(uci.game);
+  uci.game = nullptr;
+}
+
+game_t *uci_game() { return uci.game; }
 
 int uci_loop() {
   static char buffer[LINE_BUFFER_SIZE];
-  set_xboard_output_function(nullptr);
   answer_uci();
-  new_game();
+  uci_begin();
   for (;;) {
     const line_status status = next_loop_line(buffer, true);
     if (status == line_status::END) break;
@@ -559,9 +577,8 @@ int uci_loop() {
       tell("line too long, ignored: " + std::string(buffer, strnlen(buffer, 20)) + "...");
       continue;
     }
-    if (!dispatch(buffer)) break;
+    if (!uci_line(buffer)) break;
   }
-  end_game(uci.game);
-  uci.game = nullptr;
+  uci_end();
   return 0;
 }
