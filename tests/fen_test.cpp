@@ -111,6 +111,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "d5", 0, "", 0, 0, false},
         fen_case_t{"EnPassantTwoSquares", variant::berolina, "4k3/8/8/2p5/8/8/8/4K3 w - d6c5 0 1", nullptr, WHITE, "d6",
                    "c5", 0, "", 0, 0, false},
+        // Some writers give the two squares in board order, the pawn's first.
+        fen_case_t{"EnPassantTwoSquaresPawnFirst", variant::berolina, "4k3/8/8/2p5/8/8/8/4K3 w - c5d6 0 1", nullptr,
+                   WHITE, "d6", "c5", 0, "", 0, 0, false},
         fen_case_t{"EnPassantAtEndOfText", variant::standard, "4k3/8/8/3pP3/8/8/8/4K3 w - d6", nullptr, WHITE, "d6",
                    "d5", 0, "", 0, 0, false},
         fen_case_t{"CountersReadHalfMovesOnly", variant::standard, "4k3/8/8/8/8/8/8/4K3 w - - 37 80", nullptr, WHITE,

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "attacks.h"
 #include "game.h"
@@ -139,7 +140,7 @@ void validate_en_passant(board_t &board) {
 const char *read_en_passant(board_t &board, const char *p) {
   if (isdigit(static_cast<unsigned char>(*p))) return p;
   if (*p && *p != '-') {
-    const int ep = read_square(p);
+    int ep = read_square(p);
     int capture = -1;
     if (!p[1]) {
       p += 1;
@@ -149,6 +150,9 @@ const char *read_en_passant(board_t &board, const char *p) {
     } else {
       capture = p[3] ? read_square(p + 2) : -1;
       p += p[3] ? 4 : 3;
+      // In either order: the pawn to take stands on one square, the other is empty.
+      if (ep >= 0 && capture >= 0 && (board.occ & square_bitboards[ep]) && !(board.occ & square_bitboards[capture]))
+        std::swap(ep, capture);
     }
     if (ep >= 0 && capture >= 0) {
       board.ep = uint8_t(ep);
