@@ -294,6 +294,9 @@ class XboardEngine extends EngineProcess {
     }
   }
 
+  // Its own move, accepted by the referee: an xboard engine has it on its board already.
+  played() {}
+
   classify(line) {
     return classify(line);
   }

@@ -14,6 +14,7 @@ const { XboardEngine, levelCommand } = require('./engine');
 const { UciEngine } = require('./uci-engine');
 const { Referee } = require('./referee');
 const { complainedMove, commandWord } = require('./protocol');
+const { handshakeTimeout } = require('./options');
 
 const COLOUR_NAME = { w: 'White', b: 'Black' };
 const other = (c) => (c === 'w' ? 'b' : 'w');
@@ -160,7 +161,8 @@ async function playGame(ctx) {
     }
 
     for (const c of ['w', 'b']) sides[c].engine.start();
-    const hs = await Promise.all(['w', 'b'].map((c) => sides[c].engine.handshake(options.handshakeTimeoutMs)));
+    const waits = { w: handshakeTimeout(options, sides.w.entrant.protocol), b: handshakeTimeout(options, sides.b.entrant.protocol) };
+    const hs = await Promise.all(['w', 'b'].map((c) => sides[c].engine.handshake(waits[c])));
     for (const c of ['w', 'b']) {
       const s = sides[c];
       const h = hs[c === 'w' ? 0 : 1];
@@ -168,9 +170,9 @@ async function playGame(ctx) {
         if (h.reason === 'crash') {
           forfeit(s, 'crash', `${s.entrant.name} exits during the handshake (${s.engine.exitStatus})`, 'abandoned', 'crashed');
         } else if (h.tolerated) {
-          note(s, null, `${s.entrant.name} never sends ${h.waitedFor}; going on after ${options.handshakeTimeoutMs} ms`);
+          note(s, null, `${s.entrant.name} never sends ${h.waitedFor}; going on after ${waits[c]} ms`);
         } else {
-          forfeit(s, 'protocol', `${s.entrant.name} does not answer with ${h.waitedFor} within ${options.handshakeTimeoutMs} ms`, 'abandoned', 'does not respond');
+          forfeit(s, 'protocol', `${s.entrant.name} does not answer with ${h.waitedFor} within ${waits[c]} ms`, 'abandoned', 'does not respond');
         }
       }
     }
@@ -284,6 +286,7 @@ async function playGame(ctx) {
         if (!ctx.tc.st && ctx.tc.moves && (made + 1) % ctx.tc.moves === 0) me.clock += ctx.tc.base * 1000;
         opp.fenBefore = fenNow;
         referee.push(move);
+        e.played(referee.toEngineText(move));
         const score = scoreText(thinking);
         comments.push(`${score}${score ? ' ' : ''}${(elapsed / 1000).toFixed(2)}s`);
         opp.pending = referee.toEngineText(move);

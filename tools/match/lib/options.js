@@ -43,7 +43,9 @@ Games
   --max-plies N                    a game reaching N plies is a draw (default 300)
 Referee and protocol
   --tolerance-ms N                 time an engine may overstep its clock (default 200)
-  --handshake-timeout S            wait for "feature done=1" or "uciok" (default 5)
+  --handshake-timeout S            wait for "feature done=1" (default 5; the engine is
+                                   then taken as it is) or "uciok" (default 15; without
+                                   it the game is lost)
   --ping-timeout S                 wait for "pong" or "readyok" (default 10)
   --memory MB                      hash size sent with "memory" or as the UCI option
                                    Hash (default 32, 0: none)
@@ -52,6 +54,14 @@ Output
   --log FILE                       write every line to and from the engines to FILE
   --concurrency N                  games played at once (default 1)
   --help`;
+
+// How long the handshake may take: an xboard engine is taken as it is after it, so the
+// wait is short; a UCI engine without "uciok" loses the game, and the wasm build of
+// Fairy-Stockfish alone needs some seconds to get there on a busy machine.
+function handshakeTimeout(options, protocol) {
+  if (options.handshakeTimeoutMs !== null && options.handshakeTimeoutMs !== undefined) return options.handshakeTimeoutMs;
+  return protocol === 'uci' ? 15000 : 5000;
+}
 
 function parseTimeControl(text) {
   const m = /^(?:(\d+)\/)?(\d+(?:\.\d+)?|\d+:\d{1,2}(?:\.\d+)?)(?:\+(\d+(?:\.\d+)?))?$/.exec(String(text).trim());
@@ -92,7 +102,7 @@ function parseArgs(argv) {
     randomPlies: 4,
     maxPlies: 300,
     toleranceMs: 200,
-    handshakeTimeoutMs: 5000,
+    handshakeTimeoutMs: null, // see handshakeTimeout()
     pingTimeoutMs: 10000,
     quitGraceMs: 1000,
     memoryMb: 32,
@@ -185,4 +195,4 @@ function parseArgs(argv) {
   return o;
 }
 
-module.exports = { parseArgs, parseTimeControl, formatTimeControl, USAGE };
+module.exports = { parseArgs, parseTimeControl, formatTimeControl, handshakeTimeout, USAGE };

@@ -11,7 +11,7 @@ const { Sprt, verdictText } = require('./sprt');
 const { playGame, createEngine } = require('./game');
 const { gameToPgn } = require('./pgn');
 const { newTally, addGame, formatTable, mergeTallies, formatElo, formatMargin, FAULTS } = require('./summary');
-const { formatTimeControl } = require('./options');
+const { formatTimeControl, handshakeTimeout } = require('./options');
 
 function resolveCommand(command) {
   // A path with a slash is taken from the current directory; a bare name from PATH.
@@ -22,7 +22,7 @@ function resolveCommand(command) {
 async function probe(entrant, options) {
   const engine = createEngine({ ...entrant, name: `probe ${entrant.id}` }, options.logLine);
   engine.start();
-  const hs = await engine.handshake(options.handshakeTimeoutMs);
+  const hs = await engine.handshake(handshakeTimeout(options, entrant.protocol));
   const caps = engine.capabilities();
   const unknownOptions = caps.unknownOptions();
   const exitStatus = engine.exitStatus;
@@ -63,10 +63,10 @@ async function runMatch(options, out = process.stdout) {
     entrant.name = options[`${id}Name`] || p.caps.name || path.basename(entrant.command);
     if (!p.handshake.ok) {
       if (p.handshake.tolerated) {
-        print(`note: ${entrant.name} never sends ${p.handshake.waitedFor}; taken as it is after ${options.handshakeTimeoutMs} ms`);
+        print(`note: ${entrant.name} never sends ${p.handshake.waitedFor}; taken as it is after ${handshakeTimeout(options, entrant.protocol)} ms`);
       } else {
         // Nothing is known of it; its games are played, and each charges it the silence.
-        print(`note: ${entrant.name} does not answer with ${p.handshake.waitedFor} within ${options.handshakeTimeoutMs} ms; its variants are unknown`);
+        print(`note: ${entrant.name} does not answer with ${p.handshake.waitedFor} within ${handshakeTimeout(options, entrant.protocol)} ms; its variants are unknown`);
         for (const v of Object.keys(p.caps.supports)) p.caps.supports[v] = true;
       }
     } else if (p.unknownOptions.length) {

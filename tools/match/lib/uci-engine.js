@@ -186,6 +186,11 @@ class UciEngine extends EngineProcess {
     this.moves.push(text);
   }
 
+  // Its own move, accepted by the referee: part of the game for the next "position".
+  played(text) {
+    this.moves.push(text);
+  }
+
   positionCommand() {
     const start = this.startFen ? `fen ${this.startFen}` : 'startpos';
     return `position ${start}${this.moves.length ? ` moves ${this.moves.join(' ')}` : ''}`;
