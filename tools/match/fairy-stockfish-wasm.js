@@ -20,7 +20,7 @@ let Stockfish;
 try {
   Stockfish = require('fairy-stockfish-nnue.wasm/stockfish.js');
 } catch (err) {
-  process.stderr.write(`cannot load fairy-stockfish-nnue.wasm (run "npm ci --prefix tools/match"): ${err.message}\n`);
+  process.stderr.write(`cannot load fairy-stockfish-nnue.wasm (run "npm ci --prefix tools/match"): ${err.message.split('\n')[0]}\n`);
   process.exit(2);
 }
 

@@ -49,7 +49,7 @@ class EngineProcess {
     this.waiter = null;
     this.exited = false;
     this.exitStatus = null;
-    this.stderr = [];
+    this.stderr = []; // its last lines on standard error, for a message when it fails
     this.startError = null;
   }
 
@@ -80,7 +80,12 @@ class EngineProcess {
     });
     this.proc.stderr.setEncoding('utf8');
     this.proc.stderr.on('data', (chunk) => {
-      for (const line of chunk.split('\n')) if (line) this.log(`${this.name} !! ${line}`);
+      for (const line of chunk.split('\n')) {
+        if (!line) continue;
+        this.log(`${this.name} !! ${line}`);
+        this.stderr.push(line);
+        if (this.stderr.length > 5) this.stderr.shift();
+      }
     });
   }
 

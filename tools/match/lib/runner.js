@@ -27,9 +27,10 @@ async function probe(entrant, options) {
   const unknownOptions = caps.unknownOptions();
   const exitStatus = engine.exitStatus;
   const startError = engine.startError;
+  const said = engine.stderr.length ? `: ${engine.stderr.join(' / ')}` : '';
   await engine.stop(options.quitGraceMs);
   if (startError) throw new Error(`cannot start ${entrant.command}: ${startError.message}`);
-  if (!hs.ok && hs.reason === 'crash') throw new Error(`${entrant.command} exits during the handshake (${exitStatus})`);
+  if (!hs.ok && hs.reason === 'crash') throw new Error(`${entrant.command} exits during the handshake (${exitStatus})${said}`);
   return { caps, handshake: hs, unknownOptions };
 }
 
