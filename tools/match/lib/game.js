@@ -171,6 +171,8 @@ async function playGame(ctx) {
           forfeit(s, 'crash', `${s.entrant.name} exits during the handshake (${s.engine.exitStatus})`, 'abandoned', 'crashed');
         } else if (h.tolerated) {
           note(s, null, `${s.entrant.name} never sends ${h.waitedFor}; going on after ${waits[c]} ms`);
+        } else if (h.reason === 'refused') {
+          forfeit(s, 'protocol', `${s.entrant.name} refuses the handshake: "${h.refusal}"`, 'abandoned', 'does not respond');
         } else {
           forfeit(s, 'protocol', `${s.entrant.name} does not answer with ${h.waitedFor} within ${waits[c]} ms`, 'abandoned', 'does not respond');
         }

@@ -31,6 +31,7 @@ async function probe(entrant, options) {
   await engine.stop(options.quitGraceMs);
   if (startError) throw new Error(`cannot start ${entrant.command}: ${startError.message}`);
   if (!hs.ok && hs.reason === 'crash') throw new Error(`${entrant.command} exits during the handshake (${exitStatus})${said}`);
+  if (!hs.ok && hs.reason === 'refused') throw new Error(`${entrant.command} does not speak ${entrant.protocol === 'uci' ? 'UCI' : 'xboard'}: it answers with "${hs.refusal}"`);
   return { caps, handshake: hs, unknownOptions };
 }
 

@@ -20,6 +20,10 @@ const UCI_VARIANT = { normal: 'chess', spartan: 'spartan', seirawan: 'seirawan',
 // Commands a game cannot do without: an engine that does not know one is at fault.
 const ESSENTIAL_COMMANDS = new Set(['uci', 'isready', 'ucinewgame', 'position', 'go', 'stop', 'quit']);
 
+// An answer to "uci" that says the engine does not know it ("Error (unknown command):
+// uci", "Unknown command: uci"), also behind a prompt.
+const REFUSAL = /\b(?:Error|Unknown command|Illegal move)\b[^:]*:\s*'?uci'?(?:\W|$)/i;
+
 // "option name NAME type TYPE [default D] [min N] [max N] [var V]...": the name and the
 // default may hold spaces; every "var" adds a value of a combo.
 function parseOption(line) {
@@ -96,7 +100,9 @@ class UciEngine extends EngineProcess {
 
   // "uci", then the "id" and "option" lines up to "uciok". Resolves to { ok, reason,
   // lines }: without "uciok" by `timeoutMs` nothing is known of the engine, and the game
-  // cannot go on (not tolerated, unlike an xboard engine without "feature done=1").
+  // cannot go on (not tolerated, unlike an xboard engine without "feature done=1"). An
+  // engine that answers "uci" with an error (an xboard engine, say) is not waited for:
+  // reason 'refused', with its line.
   async handshake(timeoutMs) {
     this.send('uci');
     const deadline = performance.now() + timeoutMs;
@@ -107,6 +113,7 @@ class UciEngine extends EngineProcess {
       if (r.timeout) return { ok: false, reason: 'timeout', lines: other, tolerated: false, waitedFor: '"uciok"' };
       let m;
       if (/^\s*uciok\s*$/.test(r.line)) return { ok: true, lines: other };
+      if (REFUSAL.test(r.line)) return { ok: false, reason: 'refused', lines: other, tolerated: false, waitedFor: '"uciok"', refusal: r.line.trim() };
       if ((m = /^\s*id\s+(name|author)\s+(.*?)\s*$/.exec(r.line))) this.id[m[1]] = m[2];
       else if (/^\s*option\b/.test(r.line)) {
         const o = parseOption(r.line);

@@ -167,7 +167,7 @@ test('faults of a UCI engine forfeit the game and fail the run, without hanging'
   }
 });
 
-test('a game missing from UCI_Variant is left out before it starts', () => {
+test('before the games: a game missing from UCI_Variant, an unknown option, no UCI at all', () => {
   // The opponent lacks it: skipped with what it offers, not a fault of the first engine.
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'uci-variants-'));
   const pgn = path.join(dir, 'games.pgn');
@@ -196,4 +196,12 @@ test('a game missing from UCI_Variant is left out before it starts', () => {
   r = match('random', ['--engine1-option', 'Hsah=64']);
   assert.equal(r.status, 2, r.out);
   assert.match(r.out, /Fake UCI has no option "Hsah" \(.* lists: Hash, Clear Hash, Move Overhead, UCI_Variant\)/);
+
+  // An xboard engine taken for a UCI one answers "uci" with an error: no waiting for uciok.
+  r = spawnSync(process.execPath, [
+    MATCH, '--engine1', process.execPath, '--engine1-arg', FAKE_XBOARD, '--engine1-protocol', 'uci',
+    '--engine2', process.execPath, '--engine2-arg', FAKE_XBOARD, '--handshake-timeout', '60',
+  ], { encoding: 'utf8', timeout: 30000 });
+  assert.equal(r.status, 2, r.stdout + r.stderr);
+  assert.match(r.stderr, /node does not speak UCI: it answers with "Illegal move: uci"/);
 });
