@@ -1,13 +1,17 @@
 'use strict';
-// One engine process spoken to in the xboard protocol: start-up and handshake, lines
+// An engine process and the xboard protocol spoken to it: start-up and handshake, lines
 // in and out, ping/pong, and shutting it down.
 //
 // Lines from the engine are queued; the game loop takes them one at a time with
 // readLine(), which also reports the engine's exit and a deadline passing, so the
-// loop itself reads like a conversation.
+// loop itself reads like a conversation. The protocol's side (set-up, a turn, what a
+// line means) is in XboardEngine here and UciEngine in uci-engine.js, which offer the
+// game loop the same methods.
 
 const { spawn } = require('child_process');
 const { performance } = require('perf_hooks');
+const { classify, isEssential } = require('./protocol');
+const { VARIANTS } = require('./referee');
 
 // Parses the body of a "feature" line: name=value pairs, values plain or in quotes.
 function parseFeatures(text) {
@@ -21,19 +25,31 @@ function parseFeatures(text) {
   return features;
 }
 
-class XboardEngine {
-  // entrant: { command, args, cwd, name }; log: function(text) or null.
+// The "level" command for a time control: level MOVES MIN:SS INC.
+function levelCommand(tc) {
+  const base = Math.floor(tc.base);
+  const minutes = Math.floor(base / 60);
+  const seconds = base % 60;
+  return `level ${tc.moves || 0} ${minutes}:${String(seconds).padStart(2, '0')} ${Number(tc.inc.toFixed(3))}`;
+}
+
+// "NAME=VALUE" (or a bare NAME, for a button) as given on the command line.
+function splitOption(text) {
+  const eq = text.indexOf('=');
+  return eq < 0 ? { name: text.trim(), value: null } : { name: text.slice(0, eq).trim(), value: text.slice(eq + 1).trim() };
+}
+
+class EngineProcess {
+  // entrant: { command, args, cwd, name, options }; log: function(text) or null.
   constructor(entrant, log) {
     this.entrant = entrant;
     this.log = log || (() => {});
     this.name = entrant.name || entrant.command.split('/').pop();
-    this.features = {};
     this.queue = [];
     this.waiter = null;
     this.exited = false;
     this.exitStatus = null;
-    this.stderr = [];
-    this.pingCounter = 0;
+    this.stderr = []; // its last lines on standard error, for a message when it fails
     this.startError = null;
   }
 
@@ -64,7 +80,12 @@ class XboardEngine {
     });
     this.proc.stderr.setEncoding('utf8');
     this.proc.stderr.on('data', (chunk) => {
-      for (const line of chunk.split('\n')) if (line) this.log(`${this.name} !! ${line}`);
+      for (const line of chunk.split('\n')) {
+        if (!line) continue;
+        this.log(`${this.name} !! ${line}`);
+        this.stderr.push(line);
+        if (this.stderr.length > 5) this.stderr.shift();
+      }
     });
   }
 
@@ -128,9 +149,40 @@ class XboardEngine {
     return lines;
   }
 
-  // The handshake. Resolves to { ok, reason, lines } where lines are the other lines
-  // seen meanwhile. Without "feature done=1" the engine is taken as it is after
-  // `timeoutMs`, as the interface does; "done=0" asks for more time (up to `longMs`).
+  // "quit", then the process is ended if it does not leave by itself.
+  async stop(graceMs = 1000) {
+    if (!this.proc) return;
+    if (!this.exited) this.send('quit');
+    const waitExit = (ms) =>
+      new Promise((resolve) => {
+        if (this.exited) return resolve(true);
+        const timer = setTimeout(() => resolve(false), ms);
+        this.proc.once('exit', () => {
+          clearTimeout(timer);
+          resolve(true);
+        });
+      });
+    if (await waitExit(graceMs)) return;
+    this.proc.kill('SIGTERM');
+    if (await waitExit(500)) return;
+    this.proc.kill('SIGKILL');
+    await waitExit(500);
+  }
+}
+
+class XboardEngine extends EngineProcess {
+  constructor(entrant, log) {
+    super(entrant, log);
+    this.protocol = 'xboard';
+    this.features = {};
+    this.pingCounter = 0;
+    this.going = false; // "go" sent: from then on it moves for its side by itself
+  }
+
+  // The handshake. Resolves to { ok, reason, lines, tolerated } where lines are the
+  // other lines seen meanwhile. Without "feature done=1" the engine is taken as it is
+  // after `timeoutMs`, as the interface does (tolerated); "done=0" asks for more time
+  // (up to `longMs`).
   async handshake(timeoutMs, longMs = 60000) {
     this.send('xboard');
     this.send('protover 2');
@@ -139,7 +191,7 @@ class XboardEngine {
     for (;;) {
       const r = await this.readLine(deadline);
       if (r.exit) return { ok: false, reason: 'crash', lines: other };
-      if (r.timeout) return { ok: false, reason: 'timeout', lines: other };
+      if (r.timeout) return { ok: false, reason: 'timeout', lines: other, tolerated: true, waitedFor: '"feature done=1"' };
       const m = /^\s*feature\s+(.*)$/.exec(r.line);
       if (!m) {
         other.push(r.line);
@@ -162,11 +214,50 @@ class XboardEngine {
     }
   }
 
+  // The engine's own name, once the handshake has it.
+  get idName() {
+    return this.features.myname || null;
+  }
+
   supportsVariant(variant) {
     if (variant === 'normal') return true;
     const list = this.features.variants;
     if (typeof list !== 'string') return false;
     return list.split(',').map((v) => v.trim()).includes(variant);
+  }
+
+  // What the runner needs to know before the games: its name, the games it plays (and
+  // how it says so, for the message when one is missing), set-up from a FEN, options.
+  capabilities() {
+    const supports = {};
+    for (const v of Object.keys(VARIANTS)) supports[v] = this.supportsVariant(v);
+    const offered = String(this.features.variants || '');
+    return {
+      name: this.idName,
+      supports,
+      offered: `feature variants="${offered.length > 60 ? `${offered.slice(0, 60)}...` : offered}"`,
+      setboard: this.features.setboard === 1,
+      unknownOptions: () => [], // its options are not checked
+    };
+  }
+
+  // A new game: everything up to the opening, in force mode. The options given on the
+  // command line go out as "option NAME=VALUE".
+  setUp({ variant, tc, startFen, memoryMb, openingMoves = [] }) {
+    if (this.features.memory === 1 && memoryMb > 0) this.send(`memory ${memoryMb}`);
+    this.send('new');
+    if (variant !== 'normal') this.send(`variant ${variant}`);
+    this.send(tc.st ? `st ${tc.st}` : levelCommand(tc));
+    for (const o of this.entrant.options || []) {
+      const { name, value } = splitOption(o);
+      this.send(value === null ? `option ${name}` : `option ${name}=${value}`);
+    }
+    this.send('post');
+    this.send('easy');
+    this.send('force');
+    if (startFen) this.send(`setboard ${startFen}`);
+    for (const m of openingMoves) this.sendMove(m);
+    this.going = false;
   }
 
   // Sends "ping N" and reads up to "pong N"; resolves to { ok, lines, exit, timeout }.
@@ -178,7 +269,7 @@ class XboardEngine {
     for (;;) {
       const r = await this.readLine(deadline);
       if (r.exit) return { ok: false, exit: true, lines };
-      if (r.timeout) return { ok: false, timeout: true, lines };
+      if (r.timeout) return { ok: false, timeout: true, lines, waitedFor: `"pong ${n}"` };
       if (new RegExp(`^\\s*pong\\s+${n}\\s*$`).test(r.line)) return { ok: true, lines };
       lines.push(r);
     }
@@ -189,25 +280,49 @@ class XboardEngine {
     this.send(this.features.usermove === 1 ? `usermove ${text}` : text);
   }
 
-  // "quit", then the process is ended if it does not leave by itself.
-  async stop(graceMs = 1000) {
-    if (!this.proc) return;
-    if (!this.exited) this.send('quit');
-    const waitExit = (ms) =>
-      new Promise((resolve) => {
-        if (this.exited) return resolve(true);
-        const timer = setTimeout(() => resolve(false), ms);
-        this.proc.once('exit', () => {
-          clearTimeout(timer);
-          resolve(true);
-        });
-      });
-    if (await waitExit(graceMs)) return;
-    this.proc.kill('SIGTERM');
-    if (await waitExit(500)) return;
-    this.proc.kill('SIGKILL');
-    await waitExit(500);
+  // Its turn: the clocks (ms), the opponent's last move (or null) and, the first time,
+  // "go". Once going, the clocks come before the move, which sets it thinking.
+  startTurn({ move, myMs, oppMs, tc }) {
+    const clocks = () => {
+      if (this.features.time === 0 || tc.st) return;
+      this.send(`time ${Math.max(0, Math.round(myMs / 10))}`);
+      this.send(`otim ${Math.max(0, Math.round(oppMs / 10))}`);
+    };
+    if (this.going) {
+      clocks();
+      if (move) this.sendMove(move);
+    } else {
+      if (move) this.sendMove(move);
+      clocks();
+      this.send('go');
+      this.going = true;
+    }
+  }
+
+  // Its own move, accepted by the referee: an xboard engine has it on its board already.
+  played() {}
+
+  classify(line) {
+    return classify(line);
+  }
+
+  isEssential(commandText) {
+    return isEssential(commandText);
+  }
+
+  // The referee's move for the text in "move TEXT", or null. Castling may be written in
+  // any of the ways engines write it (see referee.js).
+  readMove(referee, text) {
+    return referee.fromEngineText(text);
+  }
+
+  explainIllegal() {
+    return '';
+  }
+
+  endGame(result, short) {
+    this.send(`result ${result} {${short}}`);
   }
 }
 
-module.exports = { XboardEngine, parseFeatures };
+module.exports = { EngineProcess, XboardEngine, parseFeatures, levelCommand, splitOption };

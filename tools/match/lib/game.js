@@ -1,15 +1,20 @@
 'use strict';
 // One game between two engines under the referee.
 //
-// Both engines are started afresh, set up and given the opening in force mode. Then the
-// side to move gets its clock ("time"/"otim"), the opponent's last move and, the first
-// time, "go"; its answer is checked against the referee's legal moves and timed against
-// the runner's own clock. The referee ends the game; faults forfeit it.
+// Both engines are started afresh, set up and given the opening (xboard: in force mode;
+// UCI: kept for the first "position"). Then the side to move gets its clock, the
+// opponent's last move and the word to think (xboard: "time"/"otim", the move, the first
+// time "go"; UCI: "position ... moves ...", "go wtime ... btime ..."); its answer is
+// checked against the referee's legal moves and timed against the runner's own clock.
+// The referee ends the game; faults forfeit it. What differs between the protocols is in
+// the engine objects (engine.js, uci-engine.js); the loop here is the same for both.
 
 const { performance } = require('perf_hooks');
-const { XboardEngine } = require('./engine');
+const { XboardEngine, levelCommand } = require('./engine');
+const { UciEngine } = require('./uci-engine');
 const { Referee } = require('./referee');
-const { classify, isEssential, complainedMove, commandWord } = require('./protocol');
+const { complainedMove, commandWord } = require('./protocol');
+const { handshakeTimeout } = require('./options');
 
 const COLOUR_NAME = { w: 'White', b: 'Black' };
 const other = (c) => (c === 'w' ? 'b' : 'w');
@@ -18,12 +23,18 @@ function emptyFaults() {
   return { illegal: 0, protocol: 0, crash: 0, time: 0, notes: [] };
 }
 
-// The "level" command for a time control: level MOVES MIN:SS INC.
-function levelCommand(tc) {
-  const base = Math.floor(tc.base);
-  const minutes = Math.floor(base / 60);
-  const seconds = base % 60;
-  return `level ${tc.moves || 0} ${minutes}:${String(seconds).padStart(2, '0')} ${Number(tc.inc.toFixed(3))}`;
+// The driver for an entrant's protocol ("xboard", the default, or "uci").
+function createEngine(entrant, log) {
+  return entrant.protocol === 'uci' ? new UciEngine(entrant, log) : new XboardEngine(entrant, log);
+}
+
+// A move's score for its comment: "+0.25/12" in pawns, "+M3/20" for mate in 3 moves,
+// "-M2/18" when being mated.
+function scoreText(thinking) {
+  if (!thinking) return '';
+  const depth = thinking.depth === null || thinking.depth === undefined ? '' : `/${thinking.depth}`;
+  if (thinking.mate !== null && thinking.mate !== undefined) return `${thinking.mate > 0 ? '+' : '-'}M${Math.abs(thinking.mate)}${depth}`;
+  return `${thinking.score >= 0 ? '+' : ''}${(thinking.score / 100).toFixed(2)}${depth}`;
 }
 
 // ctx: { lib, variant, startFen (null: the usual start), opening (referee moves from there),
@@ -43,9 +54,8 @@ async function playGame(ctx) {
       colour: c,
       id: entrant.id,
       entrant,
-      engine: new XboardEngine({ ...entrant, name: prefix }, log),
+      engine: createEngine({ ...entrant, name: prefix }, log),
       faults: emptyFaults(),
-      started: false,
       pending: null, // the opponent's last move, not yet sent
       sentMoves: [], // every move text sent, to recognise a complaint about one
       sentFens: {}, // the position each was sent in
@@ -95,7 +105,7 @@ async function playGame(ctx) {
     const command = commandWord(c.text);
     if (c.type === 'error' && !c.text) {
       note(side, 'protocol', `error line "${line.trim()}"`);
-    } else if (isEssential(c.text)) {
+    } else if (side.engine.isEssential(c.text)) {
       note(side, 'protocol', `refuses the command "${c.text}": "${line.trim()}"`);
     } else {
       note(side, null, `${side.entrant.name} does not know "${command}" ("${line.trim()}")`);
@@ -105,7 +115,7 @@ async function playGame(ctx) {
 
   // Lines that arrive outside the engine's turn: complaints, claims, stray moves.
   const aside = (side, r) => {
-    const c = classify(r.line);
+    const c = side.engine.classify(r.line);
     if (c.type === 'illegal' || c.type === 'error') return complaint(side, c, r.line);
     if (c.type === 'move') {
       forfeit(side, 'protocol', `${side.entrant.name} moves out of turn: "${r.line.trim()}" in ${referee.fen()}`, 'rules infraction', 'moves out of turn');
@@ -133,10 +143,12 @@ async function playGame(ctx) {
     return true;
   };
 
-  const sendMoveTo = (side, text) => {
-    side.engine.sendMove(text);
-    side.sentMoves.push(text);
-    side.sentFens[text] = side.fenBefore;
+  // The moves `colour` has made so far, counted from the start of the game, opening
+  // included, as the engine counts them.
+  const firstMover = referee.turn();
+  const movesMade = (colour) => {
+    const p = referee.plies();
+    return colour === firstMover ? Math.ceil(p / 2) : Math.floor(p / 2);
   };
 
   try {
@@ -149,34 +161,33 @@ async function playGame(ctx) {
     }
 
     for (const c of ['w', 'b']) sides[c].engine.start();
-    const hs = await Promise.all(['w', 'b'].map((c) => sides[c].engine.handshake(options.handshakeTimeoutMs)));
+    const waits = { w: handshakeTimeout(options, sides.w.entrant.protocol), b: handshakeTimeout(options, sides.b.entrant.protocol) };
+    const hs = await Promise.all(['w', 'b'].map((c) => sides[c].engine.handshake(waits[c])));
     for (const c of ['w', 'b']) {
       const s = sides[c];
-      if (!hs[c === 'w' ? 0 : 1].ok) {
-        if (hs[c === 'w' ? 0 : 1].reason === 'crash') {
+      const h = hs[c === 'w' ? 0 : 1];
+      if (!h.ok) {
+        if (h.reason === 'crash') {
           forfeit(s, 'crash', `${s.entrant.name} exits during the handshake (${s.engine.exitStatus})`, 'abandoned', 'crashed');
+        } else if (h.tolerated) {
+          note(s, null, `${s.entrant.name} never sends ${h.waitedFor}; going on after ${waits[c]} ms`);
+        } else if (h.reason === 'refused') {
+          forfeit(s, 'protocol', `${s.entrant.name} refuses the handshake: "${h.refusal}"`, 'abandoned', 'does not respond');
         } else {
-          note(s, null, `${s.entrant.name} never sends "feature done=1"; going on after ${options.handshakeTimeoutMs} ms`);
+          forfeit(s, 'protocol', `${s.entrant.name} does not answer with ${h.waitedFor} within ${waits[c]} ms`, 'abandoned', 'does not respond');
         }
       }
     }
 
     if (!ending) {
       // Set-up: the same for both, then a ping to know both are ready.
+      const openingTexts = opening.map((m) => referee.toEngineText(m));
       for (const c of ['w', 'b']) {
         const s = sides[c];
-        const e = s.engine;
-        if (e.features.memory === 1 && options.memoryMb > 0) e.send(`memory ${options.memoryMb}`);
-        e.send('new');
-        if (variant !== 'normal') e.send(`variant ${variant}`);
-        e.send(ctx.tc.st ? `st ${ctx.tc.st}` : levelCommand(ctx.tc));
-        e.send('post');
-        e.send('easy');
-        e.send('force');
-        if (startFen) e.send(`setboard ${startFen}`);
-        opening.forEach((m, i) => {
-          s.fenBefore = fens[i];
-          sendMoveTo(s, referee.toEngineText(m));
+        s.engine.setUp({ variant, tc: ctx.tc, startFen, memoryMb: options.memoryMb, openingMoves: openingTexts });
+        openingTexts.forEach((text, i) => {
+          s.sentMoves.push(text);
+          s.sentFens[text] = fens[i];
         });
       }
       const pings = await Promise.all(['w', 'b'].map((c) => sides[c].engine.ping(options.pingTimeoutMs)));
@@ -186,7 +197,7 @@ async function playGame(ctx) {
         for (const r of p.lines) if (aside(s, r)) break;
         if (ending) break;
         if (p.exit) forfeit(s, 'crash', `${s.entrant.name} exits during the set-up (${s.engine.exitStatus})`, 'abandoned', 'crashed');
-        else if (p.timeout) forfeit(s, 'protocol', `${s.entrant.name} does not answer ping within ${options.pingTimeoutMs} ms`, 'abandoned', 'does not respond');
+        else if (p.timeout) forfeit(s, 'protocol', `${s.entrant.name} does not answer with ${p.waitedFor} within ${options.pingTimeoutMs} ms`, 'abandoned', 'does not respond');
         if (ending) break;
       }
     }
@@ -215,20 +226,19 @@ async function playGame(ctx) {
         break;
       }
 
-      const timeCommands = () => {
-        if (e.features.time === 0 || ctx.tc.st) return;
-        e.send(`time ${Math.max(0, Math.round(me.clock / 10))}`);
-        e.send(`otim ${Math.max(0, Math.round(opp.clock / 10))}`);
-      };
       const fenNow = referee.fen();
-      if (me.started) {
-        timeCommands();
-        if (me.pending) sendMoveTo(me, me.pending);
-      } else {
-        if (me.pending) sendMoveTo(me, me.pending);
-        timeCommands();
-        e.send('go');
-        me.started = true;
+      const made = movesMade(colour);
+      e.startTurn({
+        move: me.pending,
+        myMs: me.clock,
+        oppMs: opp.clock,
+        colour,
+        tc: ctx.tc,
+        movesToGo: ctx.tc.moves ? ctx.tc.moves - (made % ctx.tc.moves) : 0,
+      });
+      if (me.pending) {
+        me.sentMoves.push(me.pending);
+        me.sentFens[me.pending] = me.fenBefore;
       }
       me.pending = null;
       const start = performance.now();
@@ -246,7 +256,7 @@ async function playGame(ctx) {
           forfeit(me, 'crash', `${who} has crashed while thinking (${e.exitStatus})`, 'abandoned', 'crashed');
           break;
         }
-        const c = classify(r.line);
+        const c = e.classify(r.line);
         if (c.type === 'thinking') {
           thinking = c;
           continue;
@@ -262,9 +272,9 @@ async function playGame(ctx) {
         if (c.type !== 'move') continue;
 
         const elapsed = r.at - start;
-        const move = referee.fromEngineText(c.text);
+        const move = e.readMove(referee, c.text);
         if (!move) {
-          forfeit(me, 'illegal', `${who} plays the illegal move "${c.text}" in ${fenNow} (legal: ${referee.legalMoves().join(' ')})`, 'rules infraction', 'makes an illegal move');
+          forfeit(me, 'illegal', `${who} plays the illegal move "${c.text}"${e.explainIllegal(referee, c.text)} in ${fenNow} (legal: ${referee.legalMoves().join(' ')})`, 'rules infraction', 'makes an illegal move');
           break;
         }
         if (elapsed > limit + options.toleranceMs) {
@@ -275,13 +285,12 @@ async function playGame(ctx) {
           me.clock -= elapsed;
           me.clock += ctx.tc.inc * 1000;
         }
-        // Moves count from the start of the game, opening included, as the engine counts them.
-        const made = Math.floor((referee.plies() + (colour === 'w' ? 2 : 1)) / 2);
-        if (!ctx.tc.st && ctx.tc.moves && made % ctx.tc.moves === 0) me.clock += ctx.tc.base * 1000;
+        if (!ctx.tc.st && ctx.tc.moves && (made + 1) % ctx.tc.moves === 0) me.clock += ctx.tc.base * 1000;
         opp.fenBefore = fenNow;
         referee.push(move);
-        const score = thinking ? `${thinking.score >= 0 ? '+' : ''}${(thinking.score / 100).toFixed(2)}/${thinking.depth} ` : '';
-        comments.push(`${score}${(elapsed / 1000).toFixed(2)}s`);
+        e.played(referee.toEngineText(move));
+        const score = scoreText(thinking);
+        comments.push(`${score}${score ? ' ' : ''}${(elapsed / 1000).toFixed(2)}s`);
         opp.pending = referee.toEngineText(move);
         break;
       }
@@ -294,7 +303,7 @@ async function playGame(ctx) {
         note(s, 'crash', `${s.entrant.name} exited during the game (${s.engine.exitStatus})`);
         s.crashCounted = true;
       }
-      s.engine.send(`result ${ending.result} {${ending.short}}`);
+      s.engine.endGame(ending.result, ending.short);
     }
     await Promise.all(['w', 'b'].map((c) => sides[c].engine.stop(options.quitGraceMs)));
     for (const c of ['w', 'b']) {
@@ -315,7 +324,7 @@ async function playGame(ctx) {
       white: ctx.white,
       black: ctx.black,
       faults: { [sides.w.id]: sides.w.faults, [sides.b.id]: sides.b.faults },
-      names: { w: sides.w.engine.features.myname, b: sides.b.engine.features.myname },
+      names: { w: sides.w.engine.idName, b: sides.b.engine.idName },
     };
   } finally {
     for (const c of ['w', 'b']) {
@@ -326,4 +335,4 @@ async function playGame(ctx) {
   }
 }
 
-module.exports = { playGame, levelCommand };
+module.exports = { playGame, createEngine, levelCommand, scoreText };

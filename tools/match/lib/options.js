@@ -6,9 +6,15 @@ const { parseSprt } = require('./sprt');
 const USAGE = `usage: node tools/match/match.js --engine1 PATH --engine2 PATH [options]
 
 Engines
-  --engine1 PATH, --engine2 PATH   xboard engines; the first is the one under test
+  --engine1 PATH, --engine2 PATH   the engines; the first is the one under test
   --engine1-arg ARG, --engine2-arg ARG
                                    an argument for the engine (repeatable)
+  --engine1-protocol P, --engine2-protocol P
+                                   xboard (default) or uci
+  --engine1-option NAME=VALUE, --engine2-option NAME=VALUE
+                                   an engine option (repeatable): UCI "setoption name
+                                   NAME value VALUE" (a bare NAME presses a button),
+                                   xboard "option NAME=VALUE"
   --engine1-name NAME, --engine2-name NAME
                                    names for the table and the PGN (default: the
                                    engine's own "myname", else the file name)
@@ -37,14 +43,25 @@ Games
   --max-plies N                    a game reaching N plies is a draw (default 300)
 Referee and protocol
   --tolerance-ms N                 time an engine may overstep its clock (default 200)
-  --handshake-timeout S            wait for "feature done=1" (default 5)
-  --ping-timeout S                 wait for "pong" (default 10)
-  --memory MB                      hash size sent with "memory" (default 32, 0: none)
+  --handshake-timeout S            wait for "feature done=1" (default 5; the engine is
+                                   then taken as it is) or "uciok" (default 15; without
+                                   it the game is lost)
+  --ping-timeout S                 wait for "pong" or "readyok" (default 10)
+  --memory MB                      hash size sent with "memory" or as the UCI option
+                                   Hash (default 32, 0: none)
 Output
   --pgn FILE                       write the games to FILE
   --log FILE                       write every line to and from the engines to FILE
   --concurrency N                  games played at once (default 1)
   --help`;
+
+// How long the handshake may take: an xboard engine is taken as it is after it, so the
+// wait is short; a UCI engine without "uciok" loses the game, and the wasm build of
+// Fairy-Stockfish alone needs some seconds to get there on a busy machine.
+function handshakeTimeout(options, protocol) {
+  if (options.handshakeTimeoutMs !== null && options.handshakeTimeoutMs !== undefined) return options.handshakeTimeoutMs;
+  return protocol === 'uci' ? 15000 : 5000;
+}
 
 function parseTimeControl(text) {
   const m = /^(?:(\d+)\/)?(\d+(?:\.\d+)?|\d+:\d{1,2}(?:\.\d+)?)(?:\+(\d+(?:\.\d+)?))?$/.exec(String(text).trim());
@@ -74,6 +91,10 @@ function parseArgs(argv) {
     engine2Name: null,
     engine1Dir: null,
     engine2Dir: null,
+    engine1Protocol: 'xboard',
+    engine2Protocol: 'xboard',
+    engine1Options: [],
+    engine2Options: [],
     variants: ['normal'],
     games: 2,
     tc: { moves: 0, base: 10, inc: 0.1 },
@@ -81,7 +102,7 @@ function parseArgs(argv) {
     randomPlies: 4,
     maxPlies: 300,
     toleranceMs: 200,
-    handshakeTimeoutMs: 5000,
+    handshakeTimeoutMs: null, // see handshakeTimeout()
     pingTimeoutMs: 10000,
     quitGraceMs: 1000,
     memoryMb: 32,
@@ -102,6 +123,14 @@ function parseArgs(argv) {
     if (v === undefined || v === '' || Number.isNaN(n) || (integer && !Number.isInteger(n)) || n < min)
       throw new Error(`${name} needs ${integer ? 'an integer' : 'a number'}${min ? ` of at least ${min}` : ''}, not "${v}"`);
     return n;
+  };
+  const protocol = (name, v) => {
+    if (v !== 'xboard' && v !== 'uci') throw new Error(`${name} takes xboard or uci, not "${v}"`);
+    return v;
+  };
+  const engineOption = (name, v) => {
+    if (!/^[^=\s][^=]*(=.*)?$/.test(v)) throw new Error(`${name} takes NAME=VALUE (or a bare NAME), not "${v}"`);
+    return v;
   };
   for (let i = 0; i < argv.length; i++) {
     let arg = argv[i];
@@ -125,6 +154,10 @@ function parseArgs(argv) {
       case '--engine2-name': o.engine2Name = next(); break;
       case '--engine1-dir': o.engine1Dir = next(); break;
       case '--engine2-dir': o.engine2Dir = next(); break;
+      case '--engine1-protocol': o.engine1Protocol = protocol(arg, next()); break;
+      case '--engine2-protocol': o.engine2Protocol = protocol(arg, next()); break;
+      case '--engine1-option': o.engine1Options.push(engineOption(arg, next())); break;
+      case '--engine2-option': o.engine2Options.push(engineOption(arg, next())); break;
       case '--variants': o.variants = next().split(',').map((v) => v.trim()).filter(Boolean); break;
       case '--games': o.games = number(arg, next(), { integer: true, min: 1 }); break;
       case '--tc': o.tc = parseTimeControl(next()); break;
@@ -162,4 +195,4 @@ function parseArgs(argv) {
   return o;
 }
 
-module.exports = { parseArgs, parseTimeControl, formatTimeControl, USAGE };
+module.exports = { parseArgs, parseTimeControl, formatTimeControl, handshakeTimeout, USAGE };

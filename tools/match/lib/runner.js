@@ -5,32 +5,34 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const { XboardEngine } = require('./engine');
 const { loadRules, variantInfo } = require('./referee');
 const { randomOpening, readOpenings } = require('./openings');
 const { Sprt, verdictText } = require('./sprt');
-const { playGame } = require('./game');
+const { playGame, createEngine } = require('./game');
 const { gameToPgn } = require('./pgn');
 const { newTally, addGame, formatTable, mergeTallies, formatElo, formatMargin, FAULTS } = require('./summary');
-const { formatTimeControl } = require('./options');
+const { formatTimeControl, handshakeTimeout } = require('./options');
 
 function resolveCommand(command) {
   // A path with a slash is taken from the current directory; a bare name from PATH.
   return command.includes('/') ? path.resolve(command) : command;
 }
 
-// Starts an engine once to learn its name and its variants.
+// Starts an engine once to learn its name, its variants and (UCI) its options.
 async function probe(entrant, options) {
-  const engine = new XboardEngine({ ...entrant, name: `probe ${entrant.id}` }, options.logLine);
+  const engine = createEngine({ ...entrant, name: `probe ${entrant.id}` }, options.logLine);
   engine.start();
-  const hs = await engine.handshake(options.handshakeTimeoutMs);
-  const features = { ...engine.features };
+  const hs = await engine.handshake(handshakeTimeout(options, entrant.protocol));
+  const caps = engine.capabilities();
+  const unknownOptions = caps.unknownOptions();
   const exitStatus = engine.exitStatus;
   const startError = engine.startError;
+  const said = engine.stderr.length ? `: ${engine.stderr.join(' / ')}` : '';
   await engine.stop(options.quitGraceMs);
   if (startError) throw new Error(`cannot start ${entrant.command}: ${startError.message}`);
-  if (!hs.ok && hs.reason === 'crash') throw new Error(`${entrant.command} exits during the handshake (${exitStatus})`);
-  return { features, handshakeOk: hs.ok };
+  if (!hs.ok && hs.reason === 'crash') throw new Error(`${entrant.command} exits during the handshake (${exitStatus})${said}`);
+  if (!hs.ok && hs.reason === 'refused') throw new Error(`${entrant.command} does not speak ${entrant.protocol === 'uci' ? 'UCI' : 'xboard'}: it answers with "${hs.refusal}"`);
+  return { caps, handshake: hs, unknownOptions };
 }
 
 async function runMatch(options, out = process.stdout) {
@@ -50,35 +52,43 @@ async function runMatch(options, out = process.stdout) {
       command: resolveCommand(options[id]),
       args: options[`${id}Args`],
       cwd: options[`${id}Dir`] || undefined,
+      protocol: options[`${id}Protocol`],
+      options: options[`${id}Options`],
     };
   }
   const failures = [];
   const probes = await Promise.all(['engine1', 'engine2'].map((id) => probe(entrants[id], options)));
   for (const [i, id] of ['engine1', 'engine2'].entries()) {
     const p = probes[i];
-    entrants[id].features = p.features;
-    entrants[id].name = options[`${id}Name`] || p.features.myname || path.basename(entrants[id].command);
-    if (!p.handshakeOk) print(`note: ${entrants[id].name} never sends "feature done=1"; taken as it is after ${options.handshakeTimeoutMs} ms`);
+    const entrant = entrants[id];
+    entrant.caps = p.caps;
+    entrant.name = options[`${id}Name`] || p.caps.name || path.basename(entrant.command);
+    if (!p.handshake.ok) {
+      if (p.handshake.tolerated) {
+        print(`note: ${entrant.name} never sends ${p.handshake.waitedFor}; taken as it is after ${handshakeTimeout(options, entrant.protocol)} ms`);
+      } else {
+        // Nothing is known of it; its games are played, and each charges it the silence.
+        print(`note: ${entrant.name} does not answer with ${p.handshake.waitedFor} within ${handshakeTimeout(options, entrant.protocol)} ms; its variants are unknown`);
+        for (const v of Object.keys(p.caps.supports)) p.caps.supports[v] = true;
+      }
+    } else if (p.unknownOptions.length) {
+      throw new Error(`${entrant.name} has no option ${p.unknownOptions.map((n) => `"${n}"`).join(', ')} (${entrant.command} lists: ${(p.caps.optionNames || []).join(', ')})`);
+    }
   }
   if (entrants.engine1.name === entrants.engine2.name) entrants.engine2.name += ' (2)';
   const names = { engine1: entrants.engine1.name, engine2: entrants.engine2.name };
 
-  const supports = (entrant, variant) => {
-    if (variant === 'normal') return true;
-    const list = entrant.features.variants;
-    return typeof list === 'string' && list.split(',').map((s) => s.trim()).includes(variant);
-  };
+  // A game one of the engines does not offer is not played; the message says what the
+  // engine offers instead.
   const variants = [];
   for (const v of options.variants) {
-    const missing = ['engine1', 'engine2'].filter((id) => !supports(entrants[id], v));
+    const missing = ['engine1', 'engine2'].filter((id) => !entrants[id].caps.supports[v]);
     if (missing.length === 0) {
       variants.push(v);
       continue;
     }
     for (const id of missing) {
-      const offered = String(entrants[id].features.variants || '');
-      const list = offered.length > 60 ? `${offered.slice(0, 60)}...` : offered;
-      const text = `${entrants[id].name} does not offer the variant "${v}" (feature variants="${list}")`;
+      const text = `${entrants[id].name} does not offer the variant "${v}" (${entrants[id].caps.offered})`;
       print(`skipping ${v}: ${text}`);
       if (id === 'engine1') failures.push(text);
     }
@@ -88,7 +98,7 @@ async function runMatch(options, out = process.stdout) {
   const fenLists = new Map();
   if (options.openings || options.openingsDir) {
     for (const id of ['engine1', 'engine2'])
-      if (entrants[id].features.setboard !== 1) throw new Error(`${entrants[id].name} does not accept setboard (feature setboard=1), which openings from a file need`);
+      if (!entrants[id].caps.setboard) throw new Error(`${entrants[id].name} does not accept setboard (feature setboard=1), which openings from a file need`);
     for (const v of variants) {
       const file = options.openings || path.join(options.openingsDir, `${v}.epd`);
       fenLists.set(v, readOpenings(lib, file, v, options.shuffle ? options.seed : null));
