@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Brings a machine up to what `make test` needs, and says plainly what is missing when it
 # cannot: the Debian packages (compilers, CMake, GoogleTest, fairymax, XBoard under Xvfb,
-# ImageMagick, Node.js) and the match runner's npm packages (its referee, ffish).
+# ImageMagick, Node.js, Fairy-Stockfish) and the match runner's npm packages (its referee, ffish, and
+# Fairy-Stockfish's WebAssembly build, which knows all four games).
 #
 # As root the missing Debian packages are installed with apt-get; otherwise the script prints
 # the apt-get line to run and stops. The npm packages are installed from tools/match's lock
@@ -24,6 +25,7 @@ packages=(
   "make:make"
   "libgtest-dev:"
   "fairymax:/usr/games/fairymax"
+  "fairy-stockfish:/usr/games/fairy-stockfish"
   "xboard:/usr/games/xboard"
   "xvfb:Xvfb"
   "x11-apps:xwd"
@@ -62,9 +64,9 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   fi
 fi
 
-# The match runner's referee (the npm package ffish), from the lock file.
-if [[ ! -f tools/match/node_modules/ffish/package.json ]]; then
-  echo "prerequisites: the match runner's npm packages (ffish) are missing in tools/match/node_modules"
+# The match runner's npm packages (the referee ffish, fairy-stockfish-nnue.wasm), from the lock file.
+if [[ ! -f tools/match/node_modules/ffish/package.json || ! -f tools/match/node_modules/fairy-stockfish-nnue.wasm/package.json ]]; then
+  echo "prerequisites: the match runner's npm packages (ffish, fairy-stockfish-nnue.wasm) are missing in tools/match/node_modules"
   if $check_only; then
     exit 1
   fi

@@ -86,3 +86,13 @@ test('the wasm Fairy-Stockfish against the engine in each game it plays, from th
   assertClean(t, r, all.filter((v) => !skipped.includes(v)));
   assert.match(r.log, /engine2 << position fen \S+ [wb] /);
 });
+
+// The engine over UCI against itself over xboard: the same search behind both front ends,
+// so any fault is a front end's.
+test('the engine over UCI against itself over xboard, in each game', { skip: noEngine }, (t) => {
+  const all = ['normal', 'spartan', 'seirawan', 'berolina'];
+  const r = match(['--engine2', ENGINE], all, ['--openings-dir', OPENINGS]);
+  assertClean(t, r, all);
+  assert.match(r.log, /engine2 << go wtime \d+ btime \d+ winc 20 binc 20/);
+  assert.match(r.log, /engine2 >> bestmove \S+/);
+});
