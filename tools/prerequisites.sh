@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Brings a machine up to what `make test` needs, and says plainly what is missing when it
 # cannot: the Debian packages (compilers, CMake, GoogleTest, fairymax, XBoard under Xvfb,
-# ImageMagick, Node.js) and the match runner's npm packages (its referee, ffish).
+# polyglot, ImageMagick, Node.js) and the match runner's npm packages (its referee, ffish).
 #
 # As root the missing Debian packages are installed with apt-get; otherwise the script prints
 # the apt-get line to run and stops. The npm packages are installed from tools/match's lock
@@ -25,6 +25,7 @@ packages=(
   "libgtest-dev:"
   "fairymax:/usr/games/fairymax"
   "xboard:/usr/games/xboard"
+  "polyglot:/usr/games/polyglot"
   "xvfb:Xvfb"
   "x11-apps:xwd"
   "imagemagick:/usr/bin/convert"
