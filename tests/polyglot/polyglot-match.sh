@@ -225,14 +225,16 @@ play() {
   local status=$OUT/$name.status wrapper=$WORK/tolvaren-$name
   rm -f "$pgn" "$debug" "$log" "$plog" "$status"
 
-  # polyglot does not tell how the engine ended, so it starts this wrapper, which notes the exit
-  # status.  The TERM trap keeps the wrapper alive until the engine is gone; the engine itself
+  # polyglot does not tell us how the engine ended, so it starts this wrapper, which notes the
+  # exit status and passes it on.  The TERM trap keeps the wrapper alive until the engine is gone; the engine itself
   # gets the default signal handling back when it is started.
   cat >"$wrapper" <<EOF
 #!/bin/sh
 trap ':' TERM
 $(printf '%q' "$ENGINE") "\$@"
-echo \$? >$(printf '%q' "$status")
+code=\$?
+echo \$code >$(printf '%q' "$status")
+exit \$code
 EOF
   chmod +x "$wrapper"
 
