@@ -49,7 +49,8 @@
 #   POLYGLOT_MATCH_TC       base time, minutes[:seconds] (default 0:10)
 #   POLYGLOT_MATCH_INC      increment in seconds (default 1; polyglot passes whole seconds only,
 #                           so 0.1 would reach the engine as no increment at all)
-#   POLYGLOT_MATCH_TIMEOUT  seconds one game may take before XBoard is killed (default 300)
+#   POLYGLOT_MATCH_TIMEOUT  seconds one game may take before XBoard is killed (default 600: at
+#                           0:10 + 1 a drawn-out game of 140 moves takes 280 s)
 #   XBOARD_MATCH_NO_SKIP    when not empty, a missing prerequisite fails (status 1) instead of
 #                           skipping (make test sets it: its set-up step installs them all)
 #
@@ -73,7 +74,7 @@ set -u
 readonly OUR_VARIANTS="normal spartan seirawan berolina"
 TC=${POLYGLOT_MATCH_TC:-0:10}
 INC=${POLYGLOT_MATCH_INC:-1}
-GAME_TIMEOUT=${POLYGLOT_MATCH_TIMEOUT:-300}
+GAME_TIMEOUT=${POLYGLOT_MATCH_TIMEOUT:-600}
 GAMES=${POLYGLOT_MATCH_GAMES:-}
 
 # XBoard, Fairy-Max and polyglot live in /usr/games on Debian, which is not always on the PATH.
