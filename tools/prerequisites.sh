@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Brings a machine up to what `make test` needs, and says plainly what is missing when it
 # cannot: the Debian packages (compilers, CMake, GoogleTest, fairymax, XBoard under Xvfb,
-# ImageMagick, Node.js, Fairy-Stockfish) and the match runner's npm packages (its referee, ffish, and
-# Fairy-Stockfish's WebAssembly build, which knows all four games).
+# polyglot, ImageMagick, Node.js, Fairy-Stockfish) and the match runner's npm packages (its
+# referee, ffish, and Fairy-Stockfish's WebAssembly build, which knows all four games).
 #
 # As root the missing Debian packages are installed with apt-get; otherwise the script prints
 # the apt-get line to run and stops. The npm packages are installed from tools/match's lock
@@ -27,6 +27,7 @@ packages=(
   "fairymax:/usr/games/fairymax"
   "fairy-stockfish:/usr/games/fairy-stockfish"
   "xboard:/usr/games/xboard"
+  "polyglot:/usr/games/polyglot"
   "xvfb:Xvfb"
   "x11-apps:xwd"
   "imagemagick:/usr/bin/convert"
