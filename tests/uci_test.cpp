@@ -213,7 +213,8 @@ TEST(Uci, BestmoveFollowsEveryGo) {
       {"position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8\ngo depth 3\n", "bestmove "},
       {"position fen 7k/8/8/8/8/8/6r1/7K w - - 100 80\ngo depth 3\n", "bestmove h1g2"},
       {"position startpos\ngo depth 4 searchmoves a2a3\n", "bestmove a2a3"},
-      {"position startpos\ngo searchmoves h2h4 a2a5 depth 3\n", "bestmove h2h4"},
+      {"position startpos\ngo searchmoves a2a5 h2h4 e2e5 depth 3\n", "bestmove h2h4"},
+      {"position startpos\ngo searchmoves a2a5 depth 3\n", "bestmove "},  // none legal: every move
       {"position startpos\ngo nodes 1\n", "bestmove "},
       {"position startpos\ngo depth 1\n", "bestmove "},
       {"position startpos\ngo wtime 1 btime 1\n", "bestmove "},
@@ -230,9 +231,10 @@ TEST(Uci, BestmoveFollowsEveryGo) {
     EXPECT_EQ(best[0].compare(0, strlen(c.expected), c.expected), 0) << c.input << out;
     EXPECT_NE(best[0], "bestmove ") << out;
   }
-  EXPECT_NE(uci_reply("position startpos\ngo searchmoves h2h4 a2a5 depth 3\n")
-                .find("info string searchmoves: a2a5 is no legal move here\n"),
-            std::string::npos);
+  const std::string refused = uci_reply("position startpos\ngo searchmoves a2a5 h2h4 e2e5 depth 3\n");
+  EXPECT_NE(refused.find("info string searchmoves: a2a5 is no legal move here\n"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("info string searchmoves: e2e5 is no legal move here\n"), std::string::npos) << refused;
+  EXPECT_EQ(refused.find("unknown word"), std::string::npos) << refused;
   EXPECT_NE(uci_reply("position startpos\ngo depth x nodes 500\n").find("info string go: depth needs a number\n"),
             std::string::npos);
 }

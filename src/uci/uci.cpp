@@ -451,15 +451,12 @@ go_t read_go(game_t *game, const std::vector<std::string> &words) {
     else if (word == "infinite") go.infinite = true;
     else if (word == "ponder") go.ponder = true;
     else if (word == "searchmoves") {
-      for (; n + 1 < words.size(); n++) {
-        const move_t move = legal_move_named(game, words[n + 1]);
-        if (!move) break;
-        go.search_moves.push_back(move);
-      }
-      if (n + 1 < words.size() && !legal_move_named(game, words[n + 1]) &&
-          (looks_like_move(words[n + 1].c_str()) || words[n + 1] == "0000")) {
-        tell("searchmoves: " + words[n + 1] + " is no legal move here");
-        n++;
+      // The words after it that have a move's form; those that name no legal move are said.
+      for (; n + 1 < words.size() && looks_like_move(words[n + 1].c_str()); n++) {
+        if (const move_t move = legal_move_named(game, words[n + 1]))
+          go.search_moves.push_back(move);
+        else
+          tell("searchmoves: " + words[n + 1] + " is no legal move here");
       }
     } else {
       tell("go: unknown word " + word);

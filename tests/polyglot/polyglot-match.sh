@@ -103,29 +103,16 @@ if [[ ! -x $ENGINE || -d $ENGINE ]]; then
 fi
 ENGINE=$(realpath "$ENGINE")
 
-missing=()
-need() { # need COMMAND PACKAGE
-  command -v "$1" >/dev/null 2>&1 || missing+=("$1 (Debian package $2)")
-}
 need xboard xboard
 need fairymax fairymax
 need polyglot polyglot
 need Xvfb xvfb
 need timeout coreutils
-if [[ ${#missing[@]} -gt 0 ]]; then
-  echo "polyglot-match: cannot run, missing:" >&2
-  printf '  %s\n' "${missing[@]}" >&2
-  [[ -n ${XBOARD_MATCH_NO_SKIP:-} ]] && exit 1
-  exit 77
-fi
+stop_if_missing polyglot-match
 FAIRYMAX=$(command -v fairymax)
 
-for game in $GAMES; do
-  [[ $game =~ ^(normal|spartan|seirawan|berolina):(white|black)$ ]] || {
-    echo "polyglot-match: bad game '$game' in POLYGLOT_MATCH_GAMES (want VARIANT:white|black)" >&2
-    exit 2
-  }
-done
+# shellcheck disable=SC2086 # the list splits at blanks
+check_games polyglot-match POLYGLOT_MATCH_GAMES $GAMES
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/polyglot-match.XXXXXX") || exit 1
 if [[ -z $OUT ]]; then
@@ -198,21 +185,7 @@ done
 # The virtual X server, shared by all the games
 # ---------------------------------------------------------------------------------------------
 
-# -displayfd makes Xvfb pick a free display itself and tell us its number once it is ready.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [[ -s $WORK/display ]] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if [[ ! -s $WORK/display ]]; then
-  echo "polyglot-match: Xvfb did not start:" >&2
-  cat "$WORK/xvfb.log" >&2
-  exit 1
-fi
-DISPLAY=:$(tr -d '[:space:]' <"$WORK/display")
-export DISPLAY
+start_xvfb polyglot-match "$WORK"
 
 # ---------------------------------------------------------------------------------------------
 # Playing one game

@@ -1,7 +1,10 @@
 # shellcheck shell=bash
-# Judging a game that XBoard played and saved, shared by the tests that run XBoard
-# (tests/xboard/xboard-match.sh, tests/polyglot/polyglot-match.sh).  Sourced, not run.
+# Judging a game that XBoard played and saved, and the set-up around it, shared by the tests
+# that run XBoard (tests/xboard/xboard-match.sh, tests/polyglot/polyglot-match.sh).  Sourced,
+# not run.
 #
+# need, stop_if_missing, check_games and start_xvfb are the set-up: the programs a test needs,
+# its list of games, and the virtual X server.
 # judge RESULT REASON COLOUR decides from the result and XBoard's reason whether a game ended by
 # the rules; pgn_result, pgn_reason, pgn_moves and debug_result read those from a saved game or
 # XBoard's debug log.
@@ -89,4 +92,56 @@ pgn_moves() {
 # debug_result FILE: prints "RESULT<TAB>REASON" from the last result XBoard sent to an engine.
 debug_result() {
   sed -n 's/^[0-9]* >[a-z ]*: result \([^ ]*\) {\(.*\)}[[:space:]]*$/\1\t\2/p' "$1" | tail -n 1
+}
+
+# The set-up ---------------------------------------------------------------------------------
+
+# need COMMAND PACKAGE: notes COMMAND in `missing` when it is not on the PATH.
+missing=()
+need() {
+  command -v "$1" >/dev/null 2>&1 || missing+=("$1 (Debian package $2)")
+}
+
+# stop_if_missing NAME: with anything missing, says what and exits 77 (skipped), or 1 when
+# XBOARD_MATCH_NO_SKIP is set (make test's set-up step has installed everything).
+stop_if_missing() {
+  [[ ${#missing[@]} -eq 0 ]] && return 0
+  echo "$1: cannot run, missing:" >&2
+  printf '  %s\n' "${missing[@]}" >&2
+  [[ -n ${XBOARD_MATCH_NO_SKIP:-} ]] && exit 1
+  exit 77
+}
+
+# check_games NAME VARIABLE GAME...: every game is VARIANT:white|black, or exit 2.
+check_games() {
+  local name=$1 variable=$2 game
+  shift 2
+  for game in "$@"; do
+    [[ $game =~ ^(normal|spartan|seirawan|berolina):(white|black)$ ]] || {
+      echo "$name: bad game '$game' in $variable (want VARIANT:white|black)" >&2
+      exit 2
+    }
+  done
+}
+
+# start_xvfb NAME WORK [XVFB-OPTION...]: a virtual X server on a display it picks itself and
+# tells once it is ready (-displayfd), so several runs can go on at the same time.  Sets
+# XVFB_PID and exports DISPLAY, or exits 1.
+start_xvfb() {
+  local name=$1 work=$2
+  shift 2
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$work/display" 2>"$work/xvfb.log" &
+  XVFB_PID=$!
+  for _ in $(seq 100); do
+    [[ -s $work/display ]] && break
+    kill -0 "$XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  if [[ ! -s $work/display ]]; then
+    echo "$name: Xvfb did not start:" >&2
+    cat "$work/xvfb.log" >&2
+    exit 1
+  fi
+  DISPLAY=:$(tr -d '[:space:]' <"$work/display")
+  export DISPLAY
 }

@@ -94,10 +94,6 @@ if [[ ! -x $ENGINE || -d $ENGINE ]]; then
 fi
 ENGINE=$(realpath "$ENGINE")
 
-missing=()
-need() { # need COMMAND PACKAGE
-  command -v "$1" >/dev/null 2>&1 || missing+=("$1 (Debian package $2)")
-}
 need xboard xboard
 need fairymax fairymax
 need Xvfb xvfb
@@ -109,20 +105,11 @@ else
   CONVERT=(convert)
   need convert imagemagick
 fi
-if [[ ${#missing[@]} -gt 0 ]]; then
-  echo "xboard-match: cannot run, missing:" >&2
-  printf '  %s\n' "${missing[@]}" >&2
-  [[ -n ${XBOARD_MATCH_NO_SKIP:-} ]] && exit 1
-  exit 77
-fi
+stop_if_missing xboard-match
 FAIRYMAX=$(command -v fairymax)
 
-for game in $GAMES; do
-  [[ $game =~ ^(normal|spartan|seirawan|berolina):(white|black)$ ]] || {
-    echo "xboard-match: bad game '$game' in XBOARD_MATCH_GAMES (want VARIANT:white|black)" >&2
-    exit 2
-  }
-done
+# shellcheck disable=SC2086 # the list splits at blanks
+check_games xboard-match XBOARD_MATCH_GAMES $GAMES
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/xboard-match.XXXXXX") || exit 1
 if [[ -z $OUT ]]; then
@@ -147,23 +134,8 @@ trap 'echo "xboard-match: interrupted" >&2; exit 1' INT TERM HUP
 # The virtual X server, shared by all the games
 # ---------------------------------------------------------------------------------------------
 
-# -displayfd makes Xvfb pick a free display itself and tell us its number once it is ready,
-# so several runs can go on at the same time.  A black root window (-br) lets -trim crop the
-# screenshot to the XBoard window.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -br 3>"$WORK/display" 2>"$WORK/xvfb.log" &
-XVFB_PID=$!
-for _ in $(seq 100); do
-  [[ -s $WORK/display ]] && break
-  kill -0 "$XVFB_PID" 2>/dev/null || break
-  sleep 0.1
-done
-if [[ ! -s $WORK/display ]]; then
-  echo "xboard-match: Xvfb did not start:" >&2
-  cat "$WORK/xvfb.log" >&2
-  exit 1
-fi
-DISPLAY=:$(tr -d '[:space:]' <"$WORK/display")
-export DISPLAY
+# A black root window (-br) lets -trim crop the screenshot to the XBoard window.
+start_xvfb xboard-match "$WORK" -br
 
 # XBoard reads and writes its settings in ~/.xboardrc: give it a home of its own.
 export HOME=$WORK/home
