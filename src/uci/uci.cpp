@@ -54,7 +54,6 @@ struct uci_state_t {
   std::string fen;
   std::vector<std::string> moves;
   // While a "go" runs.
-  bool searching = false;
   bool wait_for_stop = false;   // "infinite" or "ponder": no bestmove before "stop"/"ponderhit"
   bool pondering = false;       // "go ponder" until "ponderhit"
   bool limited = false;         // the search ends by itself: a clock, a depth, nodes or a mate
@@ -503,7 +502,6 @@ void cmd_go(const std::vector<std::string> &words) {
   uci.limited = game->check_clock || go.depth > 0 || go.nodes > 0 || go.mate > 0;
   uci.clock_after_ponderhit = game->check_clock;
   if (go.ponder) game->check_clock = nullptr;
-  uci.searching = true;
 
   const uint32_t ply = game->moves_played;
   const int depth = go.depth > 0 ? int(std::min<long long>(go.depth, MAX_ITERATIONS)) : MAX_ITERATIONS;
@@ -517,7 +515,7 @@ void cmd_go(const std::vector<std::string> &words) {
     say(std::string("info depth 0 score ") + (game->search.win_or_loss ? "mate 0" : "cp 0"));
   }
   wait_for_stop();
-  uci.searching = uci.pondering = uci.wait_for_stop = false;
+  uci.pondering = uci.wait_for_stop = false;
   game->search_moves.clear();
   game->max_nodes = 0;
   game->check_clock = nullptr;
