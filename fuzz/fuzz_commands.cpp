@@ -48,16 +48,13 @@
 // position_is_legal): the engine accepts such positions but cannot play them by the
 // rules.
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "fuzz_interface.h"
 #include "fuzz_support.h"
 #include "hashtable.h"
 #include "search.h"
@@ -68,7 +65,6 @@ namespace {
 constexpr uint32_t NODE_BUDGET = 300;
 constexpr unsigned long long MEMORY_CAP_MB = 64;
 constexpr uint64_t SESSION_TABLE_ENTRIES = 1 << 14;
-constexpr size_t MAX_LINE = 4096;
 constexpr uint32_t FULL_HISTORY_PLIES = 64;
 
 const char *argument_at(const char *input, size_t position) {
@@ -115,94 +111,22 @@ bool game_is_over(game_t *game) {
   return legal.empty() || game->fifty_counter[game->moves_played] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2;
 }
 
-// The interface: the lines of the input, sent one by one. While the engine thinks on
-// its own move the interface sends nothing; when it waits for the opponent (pondering)
-// or analyses, a question whether input waits is answered by sending the next line, or
-// by closing the input after the last. The engine's standard input is a pipe from here.
-struct interface_t {
-  const uint8_t *data = nullptr;
-  size_t size = 0, at = 0;
-  int write_fd = -1;
-  bool closed = false;
-  unsigned deliveries = 0;
-  bool engine_busy = false;  // inside a line's handling: the engine asks while it thinks
-  const loop_state_t *state = nullptr;
-
-  void open(const uint8_t *bytes, size_t count, const loop_state_t *loop) {
-    data = bytes;
-    size = count;
-    at = 0;
-    closed = false;
-    deliveries = 0;
-    state = loop;
-    int fds[2];
-    FUZZ_CHECK(pipe(fds) == 0, "no pipe");
-    FUZZ_CHECK(dup2(fds[0], STDIN_FILENO) == STDIN_FILENO, "no dup2");
-    ::close(fds[0]);
-    write_fd = fds[1];
-    clearerr(stdin);
+// The interface (fuzz_interface.h): while the engine thinks on its own move it sends
+// nothing, as the engine does not ask then; when the engine waits for the opponent
+// (pondering) or analyses, its question whether input waits is answered by sending the
+// next line. A "random" sent that way goes as an empty line.
+size_t rewrite_for_engine(char *line, size_t length) {
+  const char *word = line + strspn(line, " \t");
+  if (strcspn(word, " \t\r\n") == 6 && strncmp(word, "random", 6) == 0) {
+    strcpy(line, "\n");
+    return 1;
   }
-
-  void close_input() {
-    if (write_fd >= 0) ::close(write_fd);
-    write_fd = -1;
-    closed = true;
-  }
-
-  size_t pending() const {
-    int count = 0;
-    if (ioctl(STDIN_FILENO, FIONREAD, &count) != 0) return 0;
-    return count > 0 ? size_t(count) : 0;
-  }
-
-  // The next line of the input, with its newline, cut to the buffer; its length with
-  // the newline (it may hold NUL bytes), 0 at the end.
-  size_t next_line(char *buffer, size_t room) {
-    if (at >= size) return 0;
-    const uint8_t *end = static_cast<const uint8_t *>(memchr(data + at, '\n', size - at));
-    const size_t length = (end ? size_t(end - data) : size) - at;
-    const size_t kept = std::min(length, std::min(MAX_LINE, room - 2));
-    memcpy(buffer, data + at, kept);
-    buffer[kept] = '\n';
-    buffer[kept + 1] = '\0';
-    at += length + 1;
-    return kept + 1;
-  }
-
-  // The engine asks: send it the next line, or close the input after the last. A
-  // "quit" it would read while thinking would end the process: the input is closed
-  // instead, which ends the session the same way.
-  void deliver() {
-    deliveries++;
-    static char buffer[MAX_LINE + 2];
-    const size_t length = next_line(buffer, sizeof buffer);
-    if (length == 0) {
-      close_input();
-      return;
-    }
-    const char *word = buffer + strspn(buffer, " \t");
-    const size_t word_length = strcspn(word, " \t\r\n");
-    if (word_length == 4 && strncmp(word, "quit", 4) == 0) {
-      close_input();
-      return;
-    }
-    if (word_length == 6 && strncmp(word, "random", 6) == 0) {
-      FUZZ_CHECK(write(write_fd, "\n", 1) == 1, "pipe write");
-      return;
-    }
-    FUZZ_CHECK(write(write_fd, buffer, length) == ssize_t(length), "pipe write");
-  }
-};
-
-interface_t the_interface;
-
-bool interface_input_waiting() {
-  interface_t &interface = the_interface;
-  if (interface.closed || interface.pending() > 0) return true;
-  if (!interface.engine_busy) return false;
-  interface.deliver();
-  return true;
+  return length;
 }
+
+fuzz_interface_t the_interface;
+
+bool interface_input_waiting() { return the_interface.input_waiting(); }
 
 // The loop's test for a pass without reading, to ponder on the expected reply: pondering
 // is on, a ponder move is known, the game is in play with the opponent to move, and no
@@ -247,8 +171,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   static loop_state_t state;
   start_session(state);
-  interface_t &interface = the_interface;
-  interface.open(data, size, &state);
+  fuzz_interface_t &interface = the_interface;
+  interface.open(data, size);
+  interface.rewrite = rewrite_for_engine;
   fuzz_input_waiting = interface_input_waiting;
 
   // The command loop, with the read done here: a line the engine asked for while it
@@ -267,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (status == line_status::END) break;  // the end of input ends the loop
       if (status == line_status::NONE) continue;
       if (status == line_status::TOO_LONG) continue;
-    } else if (!interface.next_line(line, MAX_LINE + 2)) {
+    } else if (!interface.next_line(line)) {
       break;
     }
     line_number++;

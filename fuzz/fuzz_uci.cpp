@@ -18,14 +18,11 @@
 // its history replays (check_history); the search left no root-move restriction and no
 // node limit behind.
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "fuzz_interface.h"
 #include "fuzz_support.h"
 #include "genrand.h"
 #include "input.h"
@@ -33,12 +30,11 @@
 
 namespace {
 
-constexpr size_t MAX_LINE = 4096;
 constexpr const char *NODE_BUDGET = " nodes 300";
 constexpr long MEMORY_CAP_MB = 64;
 
 // Shortens a line to what the harness hands over (see above); the buffer has room
-// for MAX_LINE + 32 characters.
+// for FUZZ_MAX_LINE + 32 characters.
 void admit(char *line) {
   const char *word = line + strspn(line, " \t");
   if (strncmp(word, "go", 2) == 0 && (word[2] == '\0' || word[2] == ' ' || word[2] == '\t')) {
@@ -51,80 +47,22 @@ void admit(char *line) {
   const char *hash = strcasestr(line, "hash");
   if (!value || !hash || hash > value) return;
   const long megabytes = strtol(value + 6, nullptr, 10);
-  if (megabytes > MEMORY_CAP_MB) snprintf(value, MAX_LINE, "value %ld", MEMORY_CAP_MB);
+  if (megabytes > MEMORY_CAP_MB) snprintf(value, FUZZ_MAX_LINE, "value %ld", MEMORY_CAP_MB);
 }
 
-struct interface_t {
-  const uint8_t *data = nullptr;
-  size_t size = 0, at = 0;
-  int write_fd = -1;
-  bool closed = false;
-  bool engine_busy = false;
-
-  void open(const uint8_t *bytes, size_t count) {
-    data = bytes;
-    size = count;
-    at = 0;
-    closed = false;
-    int fds[2];
-    FUZZ_CHECK(pipe(fds) == 0, "no pipe");
-    FUZZ_CHECK(dup2(fds[0], STDIN_FILENO) == STDIN_FILENO, "no dup2");
-    ::close(fds[0]);
-    write_fd = fds[1];
-  }
-
-  void close_input() {
-    if (write_fd >= 0) ::close(write_fd);
-    write_fd = -1;
-    closed = true;
-  }
-
-  size_t pending() const {
-    int count = 0;
-    if (ioctl(STDIN_FILENO, FIONREAD, &count) != 0) return 0;
-    return count > 0 ? size_t(count) : 0;
-  }
-
-  // The next line of the input, without its newline, cut to MAX_LINE; false at the end.
-  bool next_line(char *buffer) {
-    if (at >= size) return false;
-    const uint8_t *end = static_cast<const uint8_t *>(memchr(data + at, '\n', size - at));
-    const size_t length = (end ? size_t(end - data) : size) - at;
-    const size_t kept = std::min(length, MAX_LINE);
-    memcpy(buffer, data + at, kept);
-    buffer[kept] = '\0';
-    at += length + 1;
-    return true;
-  }
-
-  // The engine asks while it searches: the next line, or the end of input.
-  void deliver() {
-    static char buffer[MAX_LINE + 32];
-    if (!next_line(buffer)) {
-      close_input();
-      return;
-    }
-    const char *word = buffer + strspn(buffer, " \t");
-    if (strncmp(word, "quit", 4) == 0 && (word[4] == '\0' || isspace(static_cast<unsigned char>(word[4])))) {
-      close_input();
-      return;
-    }
-    admit(buffer);
-    const size_t length = strlen(buffer);
-    buffer[length] = '\n';
-    FUZZ_CHECK(write(write_fd, buffer, length + 1) == ssize_t(length + 1), "pipe write");
-  }
-};
-
-interface_t the_interface;
-
-bool interface_input_waiting() {
-  interface_t &interface = the_interface;
-  if (interface.closed || interface.pending() > 0) return true;
-  if (!interface.engine_busy) return false;
-  interface.deliver();
-  return true;
+// A line the engine would read while it searches is shortened as the loop part's are.
+size_t rewrite_for_engine(char *line, size_t length) {
+  line[length - 1] = '\0';
+  admit(line);
+  length = strlen(line);
+  line[length] = '\n';
+  line[length + 1] = '\0';
+  return length + 1;
 }
+
+fuzz_interface_t the_interface;
+
+bool interface_input_waiting() { return the_interface.input_waiting(); }
 
 }  // namespace
 
@@ -132,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_initialise();
   reset_input();
   sgenrand(1);
-  interface_t &interface = the_interface;
+  fuzz_interface_t &interface = the_interface;
   interface.open(data, size);
+  interface.rewrite = rewrite_for_engine;
   fuzz_input_waiting = interface_input_waiting;
   uci_begin();
 
@@ -144,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const line_status status = next_loop_line(line, false);
       if (status == line_status::END) break;
       if (status != line_status::LINE) continue;
-    } else if (interface.next_line(line)) {
+    } else if (const size_t length = interface.next_line(line)) {
+      line[length - 1] = '\0';
       admit(line);
     } else {
       break;
