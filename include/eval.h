@@ -37,7 +37,8 @@ struct attack_t {
 };
 
 int16_t static_evaluation(const board_t &board, sides side_to_move, int alpha, int beta);
-int evaluate_black_pawns(const board_t &board);
+// The side's passed pawns (by advancement, protection and pieces in front) and neighbours.
+int evaluate_pawns(const board_t &board, sides side);
 void collect_attacks(const board_t &board, attack_t &a);
 int16_t evaluate_king_safety(const board_t &board, int king_square, sides side, const attack_t &a);
 int scale_by_army(int c, int enemy_strength);

@@ -32,7 +32,7 @@ struct eval_weights_t {
   int32_t few_pieces_piece_weight;
   int32_t missing_pawn_penalty;
   int32_t no_pawn_penalty;
-  // Black's passed pawn-like pieces, and neighbours.
+  // Passed pawns, and neighbours.
   int32_t passed_per_advance;
   int32_t passed_offset;
   int32_t protected_passer_bonus;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "movegen.h"
@@ -32,9 +33,9 @@ move_t find_move(game_t *game, const char *from, const char *to) {
   return n >= 0 ? list.move[n] : 0;
 }
 
-TEST(Evaluation, OrthodoxStartIsMinusEightForTheSideToMove) {
-  EXPECT_EQ(eval_fen(variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), -8);
-  EXPECT_EQ(eval_fen(variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 8);
+TEST(Evaluation, OrthodoxStartIsLevel) {
+  EXPECT_EQ(eval_fen(variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0);
+  EXPECT_EQ(eval_fen(variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 0);
 }
 
 TEST(Evaluation, IsNegatedForBlackAndIgnoresTheWindow) {
@@ -50,10 +51,29 @@ TEST(Evaluation, IsNegatedForBlackAndIgnoresTheWindow) {
   }
 }
 
-// Black's pawn structure term: passed pawns by advancement, protection, pieces in front.
-TEST(Evaluation, BlackPawnStructure) {
+// The position seen from the other side: ranks in reverse order, colours swapped.
+std::string mirrored(const std::string &fen) {
+  const std::string board = fen.substr(0, fen.find(' '));
+  std::string out;
+  size_t end = board.size();
+  while (end != std::string::npos) {
+    const size_t start = board.rfind('/', end - 1);
+    const size_t from = start == std::string::npos ? 0 : start + 1;
+    if (!out.empty()) out += '/';
+    for (size_t i = from; i < end; i++) {
+      const char c = board[i];
+      out += char(isupper(static_cast<unsigned char>(c)) ? tolower(c) : toupper(c));
+    }
+    end = start;
+  }
+  return out + " w - - 0 1";
+}
+
+// The pawn structure term: passed pawns by advancement, protection and pieces in front,
+// and neighbours; the same for either side.
+TEST(Evaluation, PawnStructureOfEitherSide) {
   struct {
-    const char *fen;
+    const char *fen;  // Black's pawns
     int expected;
   } cases[] = {
       {"k7/8/8/8/8/8/4p3/K7 w - - 0 1", 150},    // passed on e2, nothing in front
@@ -63,10 +83,36 @@ TEST(Evaluation, BlackPawnStructure) {
       {"k7/8/8/8/8/8/4p3/K3P3 w - - 0 1", 0},    // a White pawn in front: not passed
       {"k7/8/8/8/3pp3/8/8/K7 w - - 0 1", 102},   // advanced four ranks: 50 each, and neighbours
       {"k7/8/8/3pp3/8/8/8/K7 w - - 0 1", 2},     // three ranks: only the neighbour points
+      {"k7/8/8/8/8/8/3Pp3/K7 w - - 0 1", 150},   // a White pawn beside the path does not stop it
   };
   for (const auto &c : cases) {
     game_t *game = make_game(variant::standard, c.fen);
-    EXPECT_EQ(evaluate_black_pawns(game->board), c.expected) << c.fen;
+    EXPECT_EQ(evaluate_pawns(game->board, BLACK), c.expected) << c.fen;
+    end_game(game);
+    const std::string white = mirrored(c.fen);
+    game = make_game(variant::standard, white.c_str());
+    EXPECT_EQ(evaluate_pawns(game->board, WHITE), c.expected) << white;
+    EXPECT_EQ(evaluate_pawns(game->board, BLACK), 0) << white;
+    end_game(game);
+  }
+}
+
+// A White pawn on d6 against a pawn beside or in front of it: an orthodox pawn on c7
+// attacks d6, a hoplite there only steps away from the pawn's path; one on d7 attacks d6.
+TEST(Evaluation, WhitePassedPawnAgainstHoplites) {
+  struct {
+    variant game;
+    const char *fen;
+    int expected;
+  } cases[] = {
+      {variant::spartan, "k7/8/3P4/8/8/8/8/K7 w - - 0 1", 100},
+      {variant::spartan, "k7/2h5/3P4/8/8/8/8/K7 w - - 0 1", 100},
+      {variant::spartan, "k7/3h4/3P4/8/8/8/8/K7 w - - 0 1", 0},
+      {variant::standard, "k7/2p5/3P4/8/8/8/8/K7 w - - 0 1", 0},
+  };
+  for (const auto &c : cases) {
+    game_t *game = make_game(c.game, c.fen);
+    EXPECT_EQ(evaluate_pawns(game->board, WHITE), c.expected) << c.fen;
     end_game(game);
   }
 }
@@ -116,7 +162,7 @@ TEST(Evaluation, HeldPiecesCountByUnmovedBackRankPieces) {
   const int black_hand = eval_fen(variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[he] w KQkq - 0 1");
   const int no_hand = eval_fen(variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[-] w KQkq - 0 1");
   EXPECT_EQ(no_hand - black_hand, 825 + 900);
-  EXPECT_EQ(eval_fen(variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[HEhe] w KQkq - 0 1"), -8);
+  EXPECT_EQ(eval_fen(variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[HEhe] w KQkq - 0 1"), 0);
 }
 
 TEST(Evaluation, SpartanKingsSideBySideHoldAgainstALoneQueen) {
@@ -236,7 +282,7 @@ TEST(ExchangeEvaluation, CrowdedSquareStaysInsideTheSwapList) {
 TEST(EvalCommand, PrintsTheScoreOfTheSideToMove) {
   const process_result_t r = run_engine("xboard\nnew\neval\nforce\ne2e4\neval\nquit\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find("\n-8\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n0\n"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -27,7 +27,7 @@ constexpr int FEW_PAWNS = 3;
 
 constexpr int ROOK_AGAINST_MINOR_DIVISOR = 4;  // a rook against a lieutenant or captain alone
 
-// Passed Black pawn-like pieces: a bonus for each rank advanced, once past the third.
+// Passed pawns: a bonus for each rank advanced, once past the third.
 constexpr int PASSED_MIN_ADVANCE = 3;
 
 // King safety: the attackers' weight in sevenths, up to four; the highest penalty index used.
@@ -219,25 +219,27 @@ int king_safety(const board_t &board, eval_state_t &e) {
 
 }  // namespace
 
-// Passed and protected Black pawn-like pieces, and neighbours. White's pawns have no
-// such term: the asymmetry is part of the evaluation's design.
-int evaluate_black_pawns(const board_t &board) {
-  const bitboard_t black_pawns = board.bbp[HOPLITE] & board.bbc[BLACK];
-  const bitboard_t white_pawns = board.bbp[PAWN] & board.bbc[WHITE];
+// Passed and protected pawns of the side, and neighbours.
+int evaluate_pawns(const board_t &board, sides side) {
+  const sides enemy = next_side[side];
+  const int own_type = side == WHITE ? PAWN : HOPLITE, enemy_type = side == WHITE ? HOPLITE : PAWN;
+  const bitboard_t own_pawns = board.bbp[own_type] & board.bbc[side];
+  const bitboard_t enemy_pawns = board.bbp[enemy_type] & board.bbc[enemy];
+  const pawn_tables_t &tables = side == WHITE ? board.rules->pawn : board.rules->hoplite;
   const eval_weights_t &w = board.rules->weights;
   int total = 0;
-  for (bitboard_t bb = black_pawns; bb; bb &= bb - 1) {
+  for (bitboard_t bb = own_pawns; bb; bb &= bb - 1) {
     const int s = bitscan(bb);
-    const bitboard_t front = board.rules->passed_pawn_mask[BLACK][s];
-    if (!(front & white_pawns)) {
-      const int advanced = 7 - get_rank(s);
+    const bitboard_t front = board.rules->passed_pawn_mask[side][s];
+    if (!(front & enemy_pawns)) {
+      const int advanced = side == WHITE ? get_rank(s) : 7 - get_rank(s);
       int v = advanced > PASSED_MIN_ADVANCE ? w.passed_per_advance * advanced - w.passed_offset : 0;
-      if (board.rules->hoplite.attacker[s] & black_pawns) v += w.protected_passer_bonus;
-      if (front & board.bbc[WHITE]) v >>= 2;
-      if (front & board.bbc[BLACK]) v /= 2;
+      if (tables.attacker[s] & own_pawns) v += w.protected_passer_bonus;
+      if (front & board.bbc[enemy]) v >>= 2;
+      if (front & board.bbc[side]) v /= 2;
       total += v;
     }
-    if ((eastwest[s] | board.rules->hoplite.attack[s]) & black_pawns) total += w.pawn_neighbour;
+    if ((eastwest[s] | tables.attack[s]) & own_pawns) total += w.pawn_neighbour;
   }
   return total;
 }
@@ -293,7 +295,7 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
   eval_state_t e;
   e.mat = held_material(board, WHITE) - held_material(board, BLACK);
   piece_loop(board, e);
-  const int pawns = evaluate_black_pawns(board);
+  const int pawns = evaluate_pawns(board, WHITE) - evaluate_pawns(board, BLACK);
   e.mob /= MOBILITY_DIVISOR;
   rooks_on_open_files(board, e);
   material_corrections(board, e);
@@ -307,7 +309,7 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
     positional = bare;
   } else {
     const int ks = king_safety(board, e) * board.rules->weights.king_safety_percent / 100;
-    ev = e.mat + e.mob - pawns + ks + e.psq;
+    ev = e.mat + e.mob + pawns + ks + e.psq;
     positional = e.psq;
   }
   if ((ev > 0 && !e.can_win[WHITE]) || (ev < 0 && !e.can_win[BLACK])) ev = positional;
