@@ -14,7 +14,7 @@ struct eval_weights_t {
   int32_t centre_percent[NUM_PIECE_TYPES];
   int32_t seventh_rank_rook_bonus;
   int32_t rook_pawn_penalty;  // a pawn on the a or h file
-  int32_t advance_bonus;      // per rank, Black's pawns that are no orthodox pawns
+  int32_t advance_bonus;      // per rank, Black's pawns where they move otherwise than White's
   int32_t bishop_pair;
   int32_t rook_open_file;
   // Material corrections that depend on the number of pawns on the board.

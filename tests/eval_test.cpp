@@ -33,9 +33,13 @@ move_t find_move(game_t *game, const char *from, const char *to) {
   return n >= 0 ? list.move[n] : 0;
 }
 
-TEST(Evaluation, OrthodoxStartIsLevel) {
-  EXPECT_EQ(eval_fen(variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0);
-  EXPECT_EQ(eval_fen(variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 0);
+// The games whose armies are alike start level, whoever is to move.
+TEST(Evaluation, SymmetricStartsAreLevel) {
+  for (const variant v : {variant::standard, variant::berolina}) {
+    EXPECT_EQ(eval_fen(v, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"), 0);
+    EXPECT_EQ(eval_fen(v, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1"), 0);
+  }
+  EXPECT_EQ(eval_fen(variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[HEhe] w KQBCDFGkqbcdfg - 0 1"), 0);
 }
 
 TEST(Evaluation, IsNegatedForBlackAndIgnoresTheWindow) {
@@ -67,6 +71,26 @@ std::string mirrored(const std::string &fen) {
     end = start;
   }
   return out + " w - - 0 1";
+}
+
+// Turned round with the colours swapped, a position of a game whose armies are alike scores
+// the same for the other side.
+TEST(Evaluation, MirroredPositionsScoreAlike) {
+  struct {
+    variant game;
+    const char *fen;
+  } cases[] = {
+      {variant::standard, "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N1PN2/PP3PPP/R2QKB1R w - - 0 1"},
+      {variant::standard, "8/5pk1/6p1/3P4/1p6/1P3KP1/8/8 w - - 0 1"},
+      {variant::berolina, "rnbqkbnr/1ppppppp/8/2p5/8/1P4P1/P1PPPP1P/RNBQKBNR w - - 0 1"},
+      {variant::berolina, "1nbqkbnr/1ppp1ppp/4p3/2p5/r7/1P3PP1/P1PP3P/RNBQKBNR w - - 0 1"},
+      {variant::berolina, "4k3/1p3p2/8/3P4/6p1/P7/5P2/4K3 w - - 0 1"},
+      // Pawns on one side only of a file, with rooks on it and few pieces left.
+      {variant::standard, "r3k3/1ppppppp/8/8/8/8/P1PPPPPP/R3K3 w - - 0 1"},
+      {variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/8/RNBQKBNR w - - 0 1"},
+      {variant::berolina, "4k3/1ppppppp/8/8/8/8/P1PPPPPP/4K3 w - - 0 1"},
+  };
+  for (const auto &c : cases) EXPECT_EQ(eval_fen(c.game, c.fen), -eval_fen(c.game, mirrored(c.fen).c_str())) << c.fen;
 }
 
 // The pawn structure term: passed pawns by advancement, protection and pieces in front,
@@ -203,11 +227,11 @@ TEST(EvaluationTables, AsTheArmiesMakeThem) {
   EXPECT_EQ(spartan[HOPLITE][psq_map[BLACK][sq("e5")]], 18);
   EXPECT_EQ(spartan[HOPLITE][psq_map[BLACK][sq("a5")]], 18);
 
-  // Berolina's own weights: 7 a rank for Black's pawns; White's pawns take 96% of the
-  // centre and lose 31 on a rook file.
+  // Berolina's own weights: pawns take 96% of the centre and lose 31 on a rook file. Black's
+  // pawns move as White's do, so they share White's table (seen from Black's side).
   const auto &berolina = rules_of(BEROLINA_GAME).piece_table;
-  EXPECT_EQ(berolina[HOPLITE][sq("a4")], 21);
   EXPECT_EQ(berolina[PAWN][sq("a4")], 5 - 31);
+  for (int s = 0; s < 64; s++) EXPECT_EQ(berolina[HOPLITE][s], berolina[PAWN][s]) << s;
 }
 
 TEST(KingSafety, UnattackedKingBehindThreePawnsHasIndexZero) {

@@ -76,19 +76,24 @@ void piece_loop(const board_t &board, eval_state_t &e) {
   }
 }
 
+// The files holding any of the squares, one bit for each file.
+unsigned file_set(bitboard_t bb) {
+  bb |= bb >> 32;
+  bb |= bb >> 16;
+  bb |= bb >> 8;
+  return unsigned(bb & 0xff);
+}
+
 int rook_movers_outside(const board_t &board, bitboard_t squares, sides side) {
   const bitboard_t movers = pieces_of_types(board, ROOK_MOVERS);
   return popcount(movers & board.bbc[side] & ~squares);
 }
 
+// Rook movers on files without pawns.
 void rooks_on_open_files(const board_t &board, eval_state_t &e) {
-  bitboard_t fill = all_pawns(board);
-  fill |= fill << 8;
-  fill |= fill << 16;
-  fill |= fill << 32;
-  fill |= fill >> 32;
-  e.psq += board.rules->weights.rook_open_file *
-           (rook_movers_outside(board, fill, WHITE) - rook_movers_outside(board, fill, BLACK));
+  const bitboard_t files_with_pawns = bitboard_t(file_set(all_pawns(board))) * board_file[0];
+  e.psq += board.rules->weights.rook_open_file * (rook_movers_outside(board, files_with_pawns, WHITE) -
+                                                  rook_movers_outside(board, files_with_pawns, BLACK));
 }
 
 void material_corrections(const board_t &board, eval_state_t &e) {
@@ -119,7 +124,10 @@ void few_pieces_and_pawns(const board_t &board, eval_state_t &e) {
   const int pieces = e.num_pieces[WHITE] + e.num_pieces[BLACK] - pw - pb;
   if (pieces <= FEW_PIECES) {
     const int d = v.few_pieces_pawn_weight * (pw + pb) - v.few_pieces_piece_weight * pieces;
-    e.mat += e.mat > 0 ? d : -d;
+    if (e.mat > 0)
+      e.mat += d;
+    else if (e.mat < 0)
+      e.mat -= d;
   }
   if (pw <= FEW_PAWNS) e.mat -= v.missing_pawn_penalty * (FEW_PAWNS + 1 - pw) + (pw == 0 ? v.no_pawn_penalty : 0);
   if (pb <= FEW_PAWNS) e.mat += v.missing_pawn_penalty * (FEW_PAWNS + 1 - pb) + (pb == 0 ? v.no_pawn_penalty : 0);

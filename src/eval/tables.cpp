@@ -63,21 +63,22 @@ void compute_piece_square_tables() {
 }
 
 // The piece-square bonus of a game, from its weights: a share of the centre for most
-// pieces, the seventh rank for rooks, rook pawns lose; Black's pawns that are no orthodox
-// pawns gain as they advance. Entries beyond the table's range are cut to it.
+// pieces, the seventh rank for rooks, rook pawns lose; Black's pawns, where they move
+// otherwise than White's (hoplites), gain as they advance instead. Entries beyond the
+// table's range are cut to it.
 void build_evaluation_table(rules_t &rules) {
   const eval_weights_t &w = rules.weights;
   int table[NUM_PIECE_TYPES][64] = {};
-  const bool orthodox_black = rules.pawn_kind[BLACK] == ORTHODOX_PAWN;
+  const bool pawns_alike = rules.pawn_kind[BLACK] == rules.pawn_kind[WHITE];
   for (int s = 0; s < 64; s++) {
     const int c = centre_table[s];
     for (int type : {PAWN, KNIGHT, BISHOP, ROOK, QUEEN, LIEUTENANT, CAPTAIN, GENERAL, WARLORD})
       table[type][s] = c * w.centre_percent[type] / 100;
     if (get_rank(s) == 6) table[ROOK][s] += w.seventh_rank_rook_bonus;
-    table[HOPLITE][s] = orthodox_black ? c * w.centre_percent[HOPLITE] / 100 : w.advance_bonus * get_rank(s);
+    table[HOPLITE][s] = pawns_alike ? c * w.centre_percent[HOPLITE] / 100 : w.advance_bonus * get_rank(s);
     if (get_file(s) != 0 && get_file(s) != 7) continue;
     table[PAWN][s] -= w.rook_pawn_penalty;
-    if (orthodox_black) table[HOPLITE][s] -= w.rook_pawn_penalty;
+    if (pawns_alike) table[HOPLITE][s] -= w.rook_pawn_penalty;
   }
   for (int type = 0; type < NUM_PIECE_TYPES; type++)
     for (int s = 0; s < 64; s++) rules.piece_table[type][s] = int8_t(std::clamp(table[type][s], -128, 127));
