@@ -62,7 +62,6 @@ struct game_t {
   move_t mate_killer[MAX_SEARCH_DEPTH];
   int32_t history[2][16][64];
   move_t counter_move[2][16][64];  // the quiet reply that refuted a move, by its mover and square
-  int32_t max_history;
   move_t principle_variation[MAX_SEARCH_DEPTH][MAX_SEARCH_DEPTH];
   int32_t length_of_variation[MAX_SEARCH_DEPTH];
   int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];

@@ -20,7 +20,7 @@ namespace {
 
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.
 // A change of search behaviour changes it; the commit says so.
-constexpr uint64_t BENCH_DEPTH_4_NODES = 32257;
+constexpr uint64_t BENCH_DEPTH_4_NODES = 32720;
 
 std::string captured;
 
@@ -297,16 +297,31 @@ TEST(Ordering, QuietMovesWithoutHistoryGoFromTheEdgeToTheCentre) {
   end_game(game);
 }
 
-TEST(Ordering, HistoryHalvesPastTheLimit) {
-  game_t *game = make_game(variant::standard);
-  const move_t quiet = encode_normal_move(KNIGHT, WHITE, 6, 21);
+TEST(Ordering, HistoryStaysWithinItsLimitAndOrdersByItsSign) {
+  game_t *game = make_game(variant::standard, "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1");
+  const move_t good = encode_normal_move(KNIGHT, WHITE, 1, 18), bad = encode_normal_move(KNIGHT, WHITE, 1, 16);
   game->history[WHITE][13][0] = 777;  // a type no piece has is left alone
-  adjust_history_score(game, quiet, 16000);
-  EXPECT_EQ(game->max_history, 16000);
-  adjust_history_score(game, quiet, 385);
-  EXPECT_EQ(game->max_history, 8192);
-  EXPECT_EQ(game->history[WHITE][KNIGHT][21], 16385 / 2);
+  for (int n = 0; n < 200; n++) adjust_history_score(game, good, 2000);
+  const int32_t saturated = get_move_history(game, good);
+  EXPECT_LE(saturated, 16384);
+  EXPECT_GT(saturated, 15000);
+  adjust_history_score(game, good, -2000);  // a loss counts more the higher the entry stands
+  EXPECT_LT(get_move_history(game, good), saturated - 2000);
+  adjust_history_score(game, bad, -100000);  // a step past the limit is cut to it
+  EXPECT_EQ(get_move_history(game, bad), -16384);
   EXPECT_EQ(game->history[WHITE][13][0], 777);
+
+  movelist_t list;
+  generate_moves(list, game->board, WHITE);
+  score_moves(game, list, 0, 0);
+  int good_score = 0, bad_score = 0, plain_score = 0;
+  for (int n = 0; n < list.num_moves; n++) {
+    if (list.move[n] == good) good_score = list.score[n];
+    if (list.move[n] == bad) bad_score = list.score[n];
+    if (list.move[n] == encode_normal_move(KNIGHT, WHITE, 1, 11)) plain_score = list.score[n];
+  }
+  EXPECT_GT(good_score, plain_score);
+  EXPECT_LT(bad_score, plain_score);
   end_game(game);
 }
 

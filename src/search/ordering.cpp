@@ -1,6 +1,7 @@
 // Move ordering: every move of a node gets a score, and the moves are taken highest
 // first. The history table remembers which quiet moves raised alpha.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "eval.h"
@@ -22,7 +23,7 @@ constexpr int PASSED_PAWN_SCORE_PER_RANK = 10;  // for each rank the pawn has co
 constexpr int OLD_KILLER_PLIES = 2;             // killers of the node this many plies nearer the root
 constexpr int HISTORY_SCALE = 500;
 constexpr int HISTORY_BASE = 100;
-constexpr int32_t HISTORY_LIMIT = 16384;
+constexpr int HISTORY_LIMIT = 16384;
 
 bool history_applies(const game_t *game, move_t move) {
   return !is_capture_move(move) && !is_promotion_move(move) && !game->in_check[game->moves_played];
@@ -76,9 +77,8 @@ int score_move(game_t *game, move_t move, int depth, move_t hash_move) {
   if (is_castle_move(move)) return CASTLING_SCORE;
   if (const int passed = passed_pawn_score(game->board, move)) return passed;
   const int centre = -centre_table[get_move_from(move)];
-  if (game->max_history == 0) return centre;
-  const int score = HISTORY_BASE + get_move_history(game, move) * HISTORY_SCALE / game->max_history;
-  return score == HISTORY_BASE || score == 0 ? centre : score;
+  const int32_t history = get_move_history(game, move);
+  return history == 0 ? centre : HISTORY_BASE + history * HISTORY_SCALE / HISTORY_LIMIT;
 }
 
 }  // namespace
@@ -104,17 +104,13 @@ move_t pick_next_move(movelist_t &movelist, int *move_score) {
   return move;
 }
 
+// Each update pulls the entry toward the limit of its sign, the more weakly the nearer it
+// is: entries stay within the limit and old lessons fade as new ones come.
 void adjust_history_score(game_t *game, move_t move, int score) {
   if (!history_applies(game, move)) return;
   int32_t &entry = history_entry(game, move);
-  entry += score;
-  if (std::abs(entry) > game->max_history) game->max_history = std::abs(entry);
-  if (game->max_history > HISTORY_LIMIT) {
-    game->max_history /= 2;
-    for (auto &side : game->history)
-      for (int piece = 0; piece < NUM_PIECE_TYPES; piece++)
-        for (int32_t &value : side[piece]) value /= 2;
-  }
+  score = std::clamp(score, -HISTORY_LIMIT, HISTORY_LIMIT);
+  entry += score - entry * std::abs(score) / HISTORY_LIMIT;
 }
 
 int32_t get_move_history(const game_t *game, move_t move) {

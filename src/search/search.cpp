@@ -35,6 +35,9 @@ constexpr int DELTA_MARGIN = 200;
 constexpr int IIR_MIN_DRAFT = 4;
 constexpr int NULL_MOVE_BASE = 3;
 constexpr int NULL_MOVE_DIVISOR = 4;
+constexpr int HISTORY_BONUS_PER_DRAFT2 = 16;
+constexpr int HISTORY_BONUS_LIMIT = 2000;
+constexpr int QUIETS_REMEMBERED = 64;
 // Inside the search the fifty-move draw is scored two plies past the limit.
 constexpr int SEARCH_FIFTY_DRAW = FIFTY_MOVE_LIMIT + 2;
 
@@ -349,6 +352,8 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   move_t best_move = 0;
   bool ok_to_prune = false;
   int searched = 0;
+  move_t quiets[QUIETS_REMEMBERED];
+  int quiets_tried = 0;
   for (int n = 0; n < movelist.num_moves; n++) {
     int move_score = 0;
     const move_t move = pick_next_move(movelist, &move_score);
@@ -377,19 +382,21 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     takeback(game);
     if (game->search.abort_search) return 0;  // the limit is reached: nothing more is searched or stored
 
-    if (score <= best_score) {
-      ok_to_prune = true;
-      continue;
-    }
+    const bool quiet = !is_capture_move(move) && !is_promotion_move(move);
     if (score <= alpha) {
-      adjust_history_score(game, move, -draft * draft);
-      best_score = score;
+      if (quiet && quiets_tried < QUIETS_REMEMBERED) quiets[quiets_tried++] = move;
+      best_score = std::max(best_score, score);
       ok_to_prune = true;
       continue;
     }
-    adjust_history_score(game, move, draft * draft);
     backup_principle_variation(game, depth, move);
     if (score >= beta) {
+      // The quiet move that refuted the position gains, the quiet ones tried before it lose.
+      if (quiet) {
+        const int bonus = std::min(HISTORY_BONUS_PER_DRAFT2 * draft * draft, HISTORY_BONUS_LIMIT);
+        adjust_history_score(game, move, bonus);
+        for (int k = 0; k < quiets_tried; k++) adjust_history_score(game, quiets[k], -bonus);
+      }
       update_killers(game, move, depth, check, score);
       game->search.branches_pruned++;
       best_move = move;
@@ -401,6 +408,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     best_score = alpha = score;
     hash_flag = HASH_EXACT;
     ok_to_prune = true;
+    if (quiet && quiets_tried < QUIETS_REMEMBERED) quiets[quiets_tried++] = move;
   }
 
   // 15. The result.
