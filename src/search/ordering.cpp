@@ -1,5 +1,5 @@
 // Move ordering: every move of a node gets a score, and the moves are taken highest
-// first. The history table remembers which quiet moves raised alpha.
+// first. The history table remembers which quiet moves cut and which failed before a cut.
 
 #include <algorithm>
 #include <cstdlib>
