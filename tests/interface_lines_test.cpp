@@ -261,4 +261,34 @@ TEST(Hint, OnlyALegalMoveInTheEnginesForm) {
   EXPECT_EQ(engine.finish(5000), 0);
 }
 
+// A shallow search's principal variation often stops at the engine's own move (a table
+// cut on its path). The expected reply then comes from the table: the hint, and UCI's
+// "ponder", are still there, and legal after the engine's move.
+TEST(Hint, GivenWhenTheVariationStopsShort) {
+  const struct {
+    const char *variant, *uci_variant, *first;
+  } cases[] = {
+      {"normal", "chess", "e2e4"},    {"normal", "chess", "d2d4"},      {"seirawan", "seirawan", "e2e4"},
+      {"spartan", "spartan", "e2e4"}, {"berolina", "berolina", "e2d3"},
+  };
+  for (const auto &c : cases) {
+    const std::string variant = std::string(c.variant) == "normal" ? "" : std::string("variant ") + c.variant + "\n";
+    const process_result_t xb = run_engine("xboard\nnew\n" + variant + "sd 2\n" + c.first + "\nhint\n");
+    const size_t move = xb.out.find("\nmove "), hint = xb.out.find("Hint: ");
+    ASSERT_NE(move, std::string::npos) << c.variant << "\n" << xb.out;
+    ASSERT_NE(hint, std::string::npos) << c.variant << "\n" << xb.out;
+    std::string reply = xb.out.substr(move + 6, xb.out.find('\n', move + 1) - move - 6);
+    while (!reply.empty() && reply.back() == ' ') reply.pop_back();
+    const std::string expected = xb.out.substr(hint + 6, xb.out.find('\n', hint) - hint - 6);
+    const process_result_t legal =
+        run_engine("xboard\nnew\n" + variant + "force\n" + c.first + "\n" + reply + "\n" + expected + "\n");
+    EXPECT_EQ(legal.out.find("Illegal move"), std::string::npos) << c.variant << " " << reply << " " << expected;
+
+    const process_result_t uci = run_engine(std::string("uci\nsetoption name UCI_Variant value ") + c.uci_variant +
+                                            "\nposition startpos moves " + c.first + "\ngo depth 2\n");
+    EXPECT_NE(uci.out.find("bestmove " + reply + " ponder " + expected + "\n"), std::string::npos) << c.variant << "\n"
+                                                                                                   << uci.out;
+  }
+}
+
 }  // namespace

@@ -303,6 +303,18 @@ void print_single_reply(game_t *game, const root_t &root) {
   game->xboard_output("%s\n", move_string(*game->board.rules, root.movelist.move[root.best_move], nullptr));
 }
 
+// The reply the engine expects to the move just played: the second move of the principal
+// variation, or, where the variation stops short (a table cut on its path, an iteration cut
+// off by the clock), the table's move for the position. None when neither is legal here.
+move_t expected_reply(game_t *game, move_t chosen) {
+  move_t reply = 0;
+  if (game->length_of_variation[0] > 1 && game->principle_variation[0][0] == chosen)
+    reply = game->principle_variation[1][0];
+  else if (const hash_table_entry_t *entry = query_table_entry(game->transposition_table, game->board.hash))
+    reply = entry->best_move;
+  return reply && move_is_legal_here(game, reply) ? reply : 0;
+}
+
 }  // namespace
 
 void print_principle_variation(const game_t *game) { print_line_of_moves(game, game->output_iteration); }
@@ -378,8 +390,9 @@ bool computer_play(game_t *game, int max_depth) {
   print_closing(game, root);
 
   const move_t chosen = root.movelist.move[root.best_move];
-  if (!analysing) playmove(game, chosen);
-  if (!game->pondering && game->length_of_variation[0] > 1 && game->principle_variation[0][0] == chosen)
-    game->ponder_move = game->principle_variation[1][0];
+  if (!analysing) {
+    playmove(game, chosen);
+    if (!game->pondering) game->ponder_move = expected_reply(game, chosen);
+  }
   return true;
 }
