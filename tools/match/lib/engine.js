@@ -49,6 +49,7 @@ class EngineProcess {
     this.waiter = null;
     this.exited = false;
     this.exitStatus = null;
+    this.exitWaiters = []; // stop() waits here until the exit is recorded
     this.stderr = []; // its last lines on standard error, for a message when it fails
     this.startError = null;
   }
@@ -95,6 +96,7 @@ class EngineProcess {
     this.exitStatus = status;
     this.log(`${this.name} -- ${status}`);
     this.wake();
+    for (const w of this.exitWaiters.splice(0)) w();
   }
 
   receive(line) {
@@ -153,14 +155,20 @@ class EngineProcess {
   async stop(graceMs = 1000) {
     if (!this.proc) return;
     if (!this.exited) this.send('quit');
+    // The process's 'exit' event comes before its status is recorded (see start()), so
+    // the wait is for the record: once stop() returns, `exited` and `exitStatus` hold.
     const waitExit = (ms) =>
       new Promise((resolve) => {
         if (this.exited) return resolve(true);
-        const timer = setTimeout(() => resolve(false), ms);
-        this.proc.once('exit', () => {
+        const done = () => {
           clearTimeout(timer);
           resolve(true);
-        });
+        };
+        const timer = setTimeout(() => {
+          this.exitWaiters = this.exitWaiters.filter((w) => w !== done);
+          resolve(this.exited);
+        }, ms);
+        this.exitWaiters.push(done);
       });
     if (await waitExit(graceMs)) return;
     this.proc.kill('SIGTERM');

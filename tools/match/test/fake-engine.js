@@ -13,6 +13,8 @@
 //   falseclaim  claims a draw on its first turn
 //   resign      resigns on its first turn
 //   nosetboard  plays fair but does not offer setboard
+//   quitcrash   plays fair, then crashes on "quit" while a child of its own still holds its
+//               output open (so the pipe closes well after the process has gone)
 
 const readline = require('readline');
 const { loadRules, Referee } = require('../lib/referee');
@@ -29,6 +31,10 @@ let handle = null;
 const rl = readline.createInterface({ input: process.stdin });
 rl.on('line', (raw) => {
   const line = raw.trim();
+  if (line === 'quit' && mode === 'quitcrash') {
+    require('child_process').spawn('sleep', ['2'], { stdio: ['ignore', 'inherit', 'ignore'] }).unref();
+    process.abort();
+  }
   if (line === 'quit') process.exit(0);
   if (line.startsWith('protover')) {
     out(`feature myname="Fake" ping=1 setboard=${mode === 'nosetboard' ? 0 : 1} usermove=0 time=1 variants="normal,spartan,seirawan,berolina"`);

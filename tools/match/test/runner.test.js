@@ -81,6 +81,11 @@ test('crashes, time forfeits and false claims', () => {
   assert.equal(r.status, 1);
   assert.equal(row(r.out, 'normal')[8], '0/1/0/0');
   assert.match(r.out, /makes a false claim/);
+  // The process is gone at once, its output pipe only later: the crash still counts.
+  r = match('quitcrash', 'random', [], 1);
+  assert.equal(r.status, 1, r.out);
+  assert.equal(row(r.out, 'normal')[8], '0/0/1/0');
+  assert.match(r.out, /First crashed on leaving \(killed by SIGABRT\)/);
 });
 
 test('silence on ping is a protocol error; a resignation is not', () => {
