@@ -191,7 +191,9 @@ start_xvfb polyglot-match "$WORK"
 # Playing one game
 # ---------------------------------------------------------------------------------------------
 
-# play VARIANT COLOUR: plays one game, our engine with COLOUR, and prints the verdict line.
+# play VARIANT COLOUR: plays one game, our engine with COLOUR, prints the verdict line and leaves
+# the verdict in PLAYED_VERDICT (play_game, tests/xboard/judging.sh, plays it again when Fairy-Max
+# broke it off).
 # Returns 1 if the game failed.
 play() {
   local variant=$1 colour=$2 name=$1-$2
@@ -279,6 +281,7 @@ EOF
       sed 's/.*Engine->Adapter: //')" "${verdict#*$'\t'}")
   fi
 
+  PLAYED_VERDICT=$verdict
   local state=${verdict%%$'\t'*} what=${verdict#*$'\t'}
   local word=$state
   [[ $state == WARN ]] && word=PASS
@@ -316,7 +319,7 @@ failures=0
 games=0
 for game in $playable; do
   games=$((games + 1))
-  play "${game%%:*}" "${game##*:}" || failures=$((failures + 1))
+  play_game "${game%%:*}" "${game##*:}" || failures=$((failures + 1))
 done
 
 echo "polyglot-match: $((games - failures)) of $games games passed in $SECONDS s; games and logs in $OUT"

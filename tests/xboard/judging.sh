@@ -7,7 +7,7 @@
 # its list of games, and the virtual X server.
 # judge RESULT REASON COLOUR decides from the result and XBoard's reason whether a game ended by
 # the rules; pgn_result, pgn_reason, pgn_moves and debug_result read those from a saved game or
-# XBoard's debug log.
+# XBoard's debug log.  play_game plays a game again when Fairy-Max broke it off.
 
 # judge RESULT REASON COLOUR: prints "PASS|WARN|FAIL<TAB>explanation" for a game that ended with
 # RESULT ("1-0", "0-1", "1/2-1/2", "*" or empty) and XBoard's REASON, our engine playing COLOUR.
@@ -65,6 +65,27 @@ judge() {
     [[ $loser == "$ours" ]] && outcome="lost"
     printf 'PASS\t%s by %s (%s)\n' "$outcome" "$ending" "$reason"
   fi
+}
+
+# Fairy-Max 5.0b crashes now and then when XBoard tells it "computer", before the first move (in
+# about two starts of five here).  A game it ends that way shows nothing of our engine, so it is
+# played again, up to GAME_ATTEMPTS times in all; a game Fairy-Max ends by any other fault is not.
+readonly GAME_ATTEMPTS=3
+
+# play_game VARIANT COLOUR: play VARIANT COLOUR, and again while the game ends by Fairy-Max
+# failing as an engine (crashed, stopped answering).  play is the test's own; it must leave its
+# verdict ("PASS|WARN|FAIL<TAB>explanation") in PLAYED_VERDICT and return 1 for a failed game.
+# Returns what the last attempt returned.
+play_game() {
+  local attempt
+  for ((attempt = 1; ; attempt++)); do
+    PLAYED_VERDICT=""
+    play "$@" || return 1
+    [[ $PLAYED_VERDICT == WARN$'\t'"Fairy-Max: engine failure"* ]] || return 0
+    ((attempt < GAME_ATTEMPTS)) || return 0
+    printf '          Fairy-Max failed as an engine: the game is played again (attempt %d of %d)\n' \
+      $((attempt + 1)) "$GAME_ATTEMPTS"
+  done
 }
 
 # pgn_result FILE: prints the Result tag of the game in FILE.

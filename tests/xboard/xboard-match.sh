@@ -151,7 +151,9 @@ take_screenshot() {
   xwd -root -silent | "${CONVERT[@]}" xwd:- -trim +repage -colors 256 -strip png8:"$1"
 }
 
-# play VARIANT COLOUR: plays one game, our engine with COLOUR, and prints the verdict line.
+# play VARIANT COLOUR: plays one game, our engine with COLOUR, prints the verdict line and leaves
+# the verdict in PLAYED_VERDICT (play_game, tests/xboard/judging.sh, plays it again when Fairy-Max
+# broke it off).
 # Returns 1 if the game failed.
 play() {
   local variant=$1 colour=$2 name=$1-$2
@@ -245,6 +247,7 @@ EOF
       cut -d: -f2- | sed 's/^ //')" "${verdict#*$'\t'}")
   fi
 
+  PLAYED_VERDICT=$verdict
   local state=${verdict%%$'\t'*} what=${verdict#*$'\t'}
   local word=$state
   [[ $state == WARN ]] && word=PASS
@@ -273,7 +276,7 @@ failures=0
 games=0
 for game in $GAMES; do
   games=$((games + 1))
-  play "${game%%:*}" "${game##*:}" || failures=$((failures + 1))
+  play_game "${game%%:*}" "${game##*:}" || failures=$((failures + 1))
 done
 
 if [[ -e $WORK/shot-taken ]]; then
