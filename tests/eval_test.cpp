@@ -94,20 +94,25 @@ TEST(Evaluation, MirroredPositionsScoreAlike) {
 }
 
 // The pawn structure term: passed pawns by advancement, protection and pieces in front,
-// and neighbours; the same for either side.
+// and neighbours; the same for either side. The points come from the game's weights.
 TEST(Evaluation, PawnStructureOfEitherSide) {
+  ensure_engine_initialised();
+  const eval_weights_t &w = rules_of(STANDARD_GAME).weights;
+  const auto passed = [&w](int ranks) { return w.passed_per_advance * ranks - w.passed_offset; };
+  ASSERT_GT(passed(4), 0);  // the cases below need a pawn four ranks up to count as passed
   struct {
     const char *fen;  // Black's pawns
     int expected;
   } cases[] = {
-      {"k7/8/8/8/8/8/4p3/K7 w - - 0 1", 150},    // passed on e2, nothing in front
-      {"k7/8/8/8/8/8/4p3/K2N4 w - - 0 1", 37},   // a White piece in front: a quarter
-      {"k7/8/8/8/8/8/4p3/K3n3 w - - 0 1", 75},   // a Black piece in front: a half
-      {"k7/8/8/8/8/3p4/4p3/K7 w - - 0 1", 226},  // e2 protected (175); d3 passed, e2 in front (50), neighbour (1)
-      {"k7/8/8/8/8/8/4p3/K3P3 w - - 0 1", 0},    // a White pawn in front: not passed
-      {"k7/8/8/8/3pp3/8/8/K7 w - - 0 1", 102},   // advanced four ranks: 50 each, and neighbours
-      {"k7/8/8/3pp3/8/8/8/K7 w - - 0 1", 2},     // three ranks: only the neighbour points
-      {"k7/8/8/8/8/8/3Pp3/K7 w - - 0 1", 150},   // a White pawn beside the path does not stop it
+      {"k7/8/8/8/8/8/4p3/K7 w - - 0 1", passed(6)},         // passed on e2, nothing in front
+      {"k7/8/8/8/8/8/4p3/K2N4 w - - 0 1", passed(6) >> 2},  // a White piece in front: a quarter
+      {"k7/8/8/8/8/8/4p3/K3n3 w - - 0 1", passed(6) / 2},   // a Black piece in front: a half
+      // e2 protected; d3 passed with e2 in front, and e2 its neighbour.
+      {"k7/8/8/8/8/3p4/4p3/K7 w - - 0 1", passed(6) + w.protected_passer_bonus + passed(5) / 2 + w.pawn_neighbour},
+      {"k7/8/8/8/8/8/4p3/K3P3 w - - 0 1", 0},                                    // a White pawn in front: not passed
+      {"k7/8/8/8/3pp3/8/8/K7 w - - 0 1", 2 * passed(4) + 2 * w.pawn_neighbour},  // advanced four ranks, neighbours
+      {"k7/8/8/3pp3/8/8/8/K7 w - - 0 1", 2 * w.pawn_neighbour},                  // three ranks: only the neighbours
+      {"k7/8/8/8/8/8/3Pp3/K7 w - - 0 1", passed(6)},  // a White pawn beside the path does not stop it
   };
   for (const auto &c : cases) {
     game_t *game = make_game(variant::standard, c.fen);
@@ -212,10 +217,11 @@ TEST(EvaluationTables, AsTheArmiesMakeThem) {
   end_game(make_game(variant::spartan));
   const int weights[NUM_PIECE_TYPES] = {1, 8, 8, 12, 24, 8, 1, 12, 16, 20, 20, 8, 20};
   for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
-  EXPECT_EQ(orthodox[PAWN][sq("a2")], 2 - 30);
+  const int rook_file = rules_of(STANDARD_GAME).weights.rook_pawn_penalty;
+  EXPECT_EQ(orthodox[PAWN][sq("a2")], 2 - rook_file);
   EXPECT_EQ(orthodox[KNIGHT][sq("e4")], 12);
   EXPECT_EQ(orthodox[ROOK][sq("a7")], 7);
-  EXPECT_EQ(orthodox[HOPLITE][sq("h2")], 2 - 30);
+  EXPECT_EQ(orthodox[HOPLITE][sq("h2")], 2 - rook_file);
   for (int s = 0; s < 64; s++) EXPECT_EQ(orthodox[KING][s], 0);
   EXPECT_EQ(psq_map[BLACK][sq("e5")], sq("e4"));
   EXPECT_EQ(lone_king_table[sq("a1")], 84);

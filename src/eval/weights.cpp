@@ -11,11 +11,11 @@
 const eval_weights_t game_eval_weights[4] = {
     // Chess
     {
-        .piece_value = {100, 300, 350, 500, 950, 475, 100, 300, 300, 725, 825, 475, 900},
+        .piece_value = {100, 320, 330, 500, 1010, 475, 100, 300, 300, 725, 825, 475, 900},
         .mobility_weight = {8, 12, 12, 12, 2, 4, 8, 8, 8, 4, 4, 4, 4},
         .centre_percent = {100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100},
         .seventh_rank_rook_bonus = 5,
-        .rook_pawn_penalty = 30,
+        .rook_pawn_penalty = 28,
         .advance_bonus = 6,
         .bishop_pair = 25,
         .rook_open_file = 5,
@@ -32,8 +32,8 @@ const eval_weights_t game_eval_weights[4] = {
         .few_pieces_piece_weight = 2,
         .missing_pawn_penalty = 5,
         .no_pawn_penalty = 5,
-        .passed_per_advance = 50,
-        .passed_offset = 150,
+        .passed_per_advance = 54,
+        .passed_offset = 144,
         .protected_passer_bonus = 25,
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
