@@ -32,7 +32,6 @@ constexpr int LMR_MIN_DRAFT = 3;
 constexpr int LMR_MIN_MOVES = 3;
 constexpr int LMR_MOVES = 64;
 constexpr int DELTA_MARGIN = 200;
-constexpr int IIR_MIN_DRAFT = 4;
 constexpr int NULL_MOVE_BASE = 3;
 constexpr int NULL_MOVE_DIVISOR = 4;
 constexpr int HISTORY_BONUS_PER_DRAFT2 = 16;
@@ -301,10 +300,8 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     if (probe.flags & HASH_UPPER) hash_move = 0;
   }
 
-  // 6. Check extension; a node without a move from the table is searched a ply less
-  // deep, as its order is a guess; 7. the horizon.
+  // 6. Check extension; 7. the horizon.
   if (check) draft++;
-  if (!hash_move && draft >= IIR_MIN_DRAFT) draft--;
   if (draft <= 0) return qsearch(game, alpha, beta, 0, depth) / repeat_numerator;
 
   // 8, 9. Static score and the previous move.
