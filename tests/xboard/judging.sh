@@ -69,8 +69,9 @@ judge() {
 
 # Fairy-Max 5.0b crashes now and then when XBoard tells it "computer", before the first move (in
 # about two starts of five here).  A game it ends that way shows nothing of our engine, so it is
-# played again, up to GAME_ATTEMPTS times in all; a game Fairy-Max ends by any other fault is not.
-readonly GAME_ATTEMPTS=3
+# played again, up to GAME_ATTEMPTS times in all (three still all failed now and then; five fail
+# together about once in a hundred games); a game Fairy-Max ends by any other fault is not.
+readonly GAME_ATTEMPTS=5
 
 # play_game VARIANT COLOUR: play VARIANT COLOUR, and again while the game ends by Fairy-Max
 # failing as an engine (crashed, stopped answering).  play is the test's own; it must leave its
