@@ -16,3 +16,6 @@ const char *fen_text_fault(const rules_t &rules, const char *fen);
 // What makes a set-up position one no game can reach, or none: kings missing or too
 // many, a pawn on the first or last rank, the side not to move in check.
 const char *position_fault(const board_t &board);
+// What keeps a FEN from setting up a game of these rules, or none: a fault of its form,
+// else one of the position it describes.
+const char *fen_fault(const rules_t &rules, const char *fen);

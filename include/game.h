@@ -74,6 +74,9 @@ struct game_t {
   int32_t time_left[2];
   int32_t time_inc[2];
   int32_t time_per_move;
+  // A fixed time per move that is spent whole ("movetime"): iterations go on until it
+  // runs out, with no margin of the engine's own (the interface took its overhead off).
+  bool spend_whole_move_time;
   uint64_t start_time;
   int32_t movestogo;
   int32_t movestotc;
@@ -85,6 +88,8 @@ struct game_t {
   bool abandon_move;  // the interface left the game while the engine thought: play nothing
   // The root moves a search may choose from; every legal move when empty.
   std::vector<move_t> search_moves;
+  // A mate in this many moves or fewer ends the search ("go mate N"); 0 for none.
+  int32_t mate_limit = 0;
   // Whether the first plies' root order gets a little randomness, to vary the games.
   bool vary_opening = true;
   // Whether a move is wanted even where the rules have drawn the game (repetition, the
@@ -107,7 +112,15 @@ void start_new_game(game_t *game);
 // Fresh, zeroed per-ply history arrays of the first size.
 void allocate_history(game_t *game);
 void end_game(game_t *game);
-void set_transposition_table_size(game_t *game, uint64_t nelem);
+// Sizes the game's table to `nelem` entries, exactly. When the machine has not the memory
+// for it (what the present table frees counted in), the table stays as it was; when the
+// allocation fails, it is the largest smaller one that can be had. True when the table
+// has the size asked for.
+bool set_transposition_table_size(game_t *game, uint64_t nelem);
+// Whether memory is there for a table of `nelem` entries in place of the game's (none).
+bool table_fits(const game_t *game, uint64_t nelem);
+// Bytes of memory that can be had now.
+uint64_t memory_available();
 void replace_text(char *&field, const char *text);
 
 // Default output hooks -----------------------------------------------------------------

@@ -25,6 +25,8 @@ bool check_time_for_game(game_t *game);
 bool check_keyboard(game_t *game);
 
 void set_time_per_move(game_t *game, int milliseconds);
+// A fixed time per move spent whole: the search stops when it runs out, not before.
+void set_whole_move_time(game_t *game, int milliseconds);
 void set_time_for_game(game_t *game);
 void set_ponder_timer(game_t *game);
 void set_infinite_time(game_t *game);

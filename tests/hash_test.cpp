@@ -237,18 +237,33 @@ TEST(TranspositionTableNull, EveryOperationAcceptsNoTable) {
   set_transposition_table_size(nullptr, 1024);
 }
 
-TEST(TranspositionTableSize, RequestsAreRoundedDownToAPowerOfTwo) {
+// A table has the size asked for, a power of two or not; every key finds its bucket
+// inside it, and what is stored is found again.
+TEST(TranspositionTableSize, RequestsAreTakenExactly) {
   const struct {
     uint64_t requested;
     uint32_t entries;
-  } cases[] = {{1000000, 524288}, {1048576, 1048576}, {0, 1}, {1, 1}, {3, 2}};
+  } cases[] = {{1000000, 1000000}, {1048576, 1048576}, {0, 1}, {1, 1}, {3, 3}, {699050, 699050}};
   game_t *game = make_game(variant::standard);
   for (const auto &c : cases) {
-    set_transposition_table_size(game, c.requested);
+    EXPECT_TRUE(set_transposition_table_size(game, c.requested)) << c.requested;
     EXPECT_EQ(game->default_hash_size, c.entries) << c.requested;
     ASSERT_NE(game->transposition_table, nullptr) << c.requested;
-    EXPECT_EQ(game->transposition_table->number_of_elements, c.entries) << c.requested;
+    hash_table_t *table = game->transposition_table;
+    EXPECT_EQ(table->number_of_elements, c.entries) << c.requested;
+    for (const uint64_t key : {0x1ull, 0xffffffffull, 0x123456789abcdefull, 0xfedcba9876543210ull}) {
+      store_table_entry(table, key, 4, 17, HASH_EXACT, 0);
+      const hash_table_entry_t *entry = query_table_entry(table, key);
+      ASSERT_NE(entry, nullptr) << c.requested << " " << key;
+      EXPECT_GE(entry, table->data) << c.requested;
+      EXPECT_LT(entry, table->data + c.entries + HASH_BUCKET_SLOTS) << c.requested;
+      EXPECT_EQ(entry->score, 17) << c.requested;
+    }
   }
+  // More than the machine has: refused, and the table stays as it was.
+  EXPECT_FALSE(set_transposition_table_size(game, uint64_t(UINT32_MAX) * 1000));
+  EXPECT_EQ(game->default_hash_size, 699050u);
+  EXPECT_NE(game->transposition_table, nullptr);
   end_game(game);
 }
 

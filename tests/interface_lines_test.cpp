@@ -227,7 +227,8 @@ TEST(ThinkingOutput, MateScoresAsTheProtocolHasThem) {
       {"7k/1p6/6K1/8/8/8/8/R7 b - - 0 1", " -100001 "},   // mated in 1 whatever Black plays
   };
   for (const auto &c : cases) {
-    const process_result_t r = run_engine(std::string("xboard\nnew\nforce\nsetboard ") + c.fen + "\nst 0.5\ngo\n");
+    const process_result_t r =
+        run_engine_until(std::string("xboard\nnew\nforce\nsetboard ") + c.fen + "\nst 0.5\ngo\n", "\nmove ");
     EXPECT_NE(r.out.find(c.score), std::string::npos) << c.fen << "\n" << r.out;
     EXPECT_EQ(r.out.find(" 1599"), std::string::npos) << c.fen << "\n" << r.out;
   }
@@ -273,7 +274,7 @@ TEST(Hint, GivenWhenTheVariationStopsShort) {
   };
   for (const auto &c : cases) {
     const std::string variant = std::string(c.variant) == "normal" ? "" : std::string("variant ") + c.variant + "\n";
-    const process_result_t xb = run_engine("xboard\nnew\n" + variant + "sd 2\n" + c.first + "\nhint\n");
+    const process_result_t xb = run_engine_until("xboard\nnew\n" + variant + "sd 2\n" + c.first + "\nhint\n", "Hint: ");
     const size_t move = xb.out.find("\nmove "), hint = xb.out.find("Hint: ");
     ASSERT_NE(move, std::string::npos) << c.variant << "\n" << xb.out;
     ASSERT_NE(hint, std::string::npos) << c.variant << "\n" << xb.out;
@@ -284,8 +285,10 @@ TEST(Hint, GivenWhenTheVariationStopsShort) {
         run_engine("xboard\nnew\n" + variant + "force\n" + c.first + "\n" + reply + "\n" + expected + "\n");
     EXPECT_EQ(legal.out.find("Illegal move"), std::string::npos) << c.variant << " " << reply << " " << expected;
 
-    const process_result_t uci = run_engine(std::string("uci\nsetoption name UCI_Variant value ") + c.uci_variant +
-                                            "\nposition startpos moves " + c.first + "\ngo depth 2\n");
+    const process_result_t uci =
+        run_engine_until(std::string("uci\nsetoption name UCI_Variant value ") + c.uci_variant +
+                             "\nposition startpos moves " + c.first + "\ngo depth 2\n",
+                         "bestmove ");
     EXPECT_NE(uci.out.find("bestmove " + reply + " ponder " + expected + "\n"), std::string::npos) << c.variant << "\n"
                                                                                                    << uci.out;
   }

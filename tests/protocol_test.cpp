@@ -51,7 +51,8 @@ TEST(Protocol, Dialogues) {
       {"question mark while idle", "new\n?\n", ""},
       {"undo and remove at the start", "new\nforce\nundo\nremove\nundo\nmoves\n", "20 moves\n" /* the list follows */},
       {"illegal move", "new\nforce\ne2e5\n", "Illegal move: e2e5\n"},
-      {"readfen of a missing file", "new\nreadfen /nonexistent/file.fen\nmoves\n", "20 moves\n"},
+      {"readfen of a missing file", "new\nreadfen /nonexistent/file.fen\nmoves\n",
+       "Error (cannot read a position from the file): readfen /nonexistent/file.fen\n20 moves\n"},
       // Interfaces know the Berolina pawn only from its definition, sent when the game is chosen.
       {"berolina defines its pawn", "new\nvariant berolina\n", "piece P& fmFfceWifmnA\n"},
       {"the other games define no pieces", "new\nvariant normal\nvariant spartan\nvariant seirawan\nnew\n", ""},
@@ -60,7 +61,7 @@ TEST(Protocol, Dialogues) {
        "Illegal move: O-O\n7 moves\n"},
       {"no hand in orthodox chess",
        "new\nsetboard rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [Q] w KQkq - 0 1\nforce\ng1f3q\nmoves\n",
-       "Illegal move: g1f3q\n20 moves\n"},
+       "tellusererror Illegal position\nIllegal move: g1f3q\n20 moves\n"},
   };
   for (const auto &c : cases) {
     const std::string out = reply_to(c.input);
@@ -87,11 +88,13 @@ TEST(Protocol, ReadfenTakesTheFirstLineOfTheFile) {
   EXPECT_EQ(reply_to(std::string("readfen ") + path + "\nmoves\n").substr(0, 8), "6 moves\n");
   EXPECT_EQ(reply_to(std::string("new\nreadepd ") + path + "\nmoves\n").substr(0, 8), "6 moves\n");
   remove(path);
-  // A file that opens but holds nothing changes nothing.
+  // A file that opens but holds nothing changes nothing, and says so.
   char empty[] = "/tmp/tolvaren-fen-XXXXXX";
   const int empty_fd = mkstemp(empty);
   close(empty_fd);
-  EXPECT_EQ(reply_to(std::string("new\nreadfen ") + empty + "\nmoves\n").substr(0, 9), "20 moves\n");
+  const std::string out = reply_to(std::string("new\nreadfen ") + empty + "\nmoves\n");
+  EXPECT_EQ(out.substr(0, out.find('\n') + 10),
+            std::string("Error (cannot read a position from the file): readfen ") + empty + "\n20 moves\n");
   remove(empty);
 }
 
@@ -113,17 +116,23 @@ class CommandState : public ::testing::Test {
 
 TEST_F(CommandState, MemorySizesTheTable) {
   run("new");
-  run("memory 64");
-  EXPECT_EQ(state.game->default_hash_size, 2097152u);
+  run("memory 64");  // 24 bytes an entry, no rounding
+  EXPECT_EQ(state.game->default_hash_size, 2796202u);
   run("memory 1");
-  EXPECT_EQ(state.game->default_hash_size, 32768u);
+  EXPECT_EQ(state.game->default_hash_size, 43690u);
   run("memory x");  // does not parse: nothing changes
-  EXPECT_EQ(state.game->default_hash_size, 32768u);
+  EXPECT_EQ(state.game->default_hash_size, 43690u);
   run("new");  // later games keep the size
-  EXPECT_EQ(state.game->default_hash_size, 32768u);
-  // Beyond 4096 megabytes the byte count needs 64 bits; the table stays within memory.
+  EXPECT_EQ(state.game->default_hash_size, 43690u);
+  // Beyond 4096 megabytes the byte count needs 64 bits.
   run("memory 8192");
   EXPECT_EQ(state.hash_size, 8192ull * 1048576 / 24);
+  ASSERT_NE(state.game->transposition_table, nullptr);
+  EXPECT_EQ(state.game->transposition_table->number_of_elements, 8192ull * 1048576 / 24);
+  // More than the machine has: the table and the setting stay as they were.
+  run("memory 100000000");
+  EXPECT_EQ(state.hash_size, 8192ull * 1048576 / 24);
+  EXPECT_EQ(state.game->default_hash_size, 8192ull * 1048576 / 24);
   EXPECT_NE(state.game->transposition_table, nullptr);
 }
 

@@ -178,8 +178,11 @@ TEST(TimeCommands, NumbersThatDoNotParseKeepThePreviousValue) {
   end_game(state.game);
 }
 
-TEST(Search, FindsAMateInTwoAndStops) {
+// Playing on a clock, a decided root is searched no further: the mate stop, and a single
+// reply played without iterating.
+TEST(Search, OnAClockFindsAMateInTwoAndStops) {
   game_t *game = search_game(variant::standard, "7k/8/5K2/8/8/8/8/1R6 w - - 0 1");
+  set_time_per_move(game, 60000);
   ASSERT_TRUE(computer_play(game, 20));
   // Kf7 or Kg6 leave Black a single king move, and the rook mates.
   const std::string played = move_coordinates(*game->board.rules, game->move_list[0], nullptr);
@@ -191,14 +194,47 @@ TEST(Search, FindsAMateInTwoAndStops) {
   end_game(game);
 }
 
-TEST(Search, ASingleLegalMoveIsPlayedWithoutIterating) {
+TEST(Search, OnAClockASingleLegalMoveIsPlayedWithoutIterating) {
   game_t *game = search_game(variant::standard, "7k/8/8/8/8/7N/PP6/K6r w - - 0 1");
+  set_time_per_move(game, 60000);
   ASSERT_TRUE(computer_play(game, 20));
   EXPECT_EQ(captured.rfind("  1 ", 0), 0u) << captured;
   EXPECT_EQ(thinking_plies().size(), 1u) << captured;
   EXPECT_EQ(std::string(move_coordinates(*game->board.rules, game->move_list[0], nullptr)), "h3g1");
   EXPECT_EQ(game->ponder_move, 0u);
   end_game(game);
+}
+
+// Analysis and a search to a depth answer a decided root as any other: every iteration up
+// to the depth asked is reported, and each names the best move (a child settled at once by
+// a mate or a draw leaves no line below it).
+TEST(Search, WithoutAClockADecidedRootIsSearchedToTheDepthAsked) {
+  const struct {
+    const char *fen, *move, *score;
+  } cases[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "Ra8", " 100001 "},  // mate in 1
+      {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "Kxd2", " 0 "},          // the capture leaves bare kings
+      {"7k/8/8/8/8/7N/PP6/K6r w - - 0 1", "Ng1", nullptr},          // a single reply
+      {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", nullptr, " 100002 "},      // mate in 2
+  };
+  for (const auto &c : cases) {
+    for (const bool analysing : {false, true}) {
+      game_t *game = search_game(variant::standard, c.fen);
+      game->analysing = analysing;
+      ASSERT_TRUE(computer_play(game, 12)) << c.fen;
+      const std::vector<int> plies = thinking_plies();
+      ASSERT_FALSE(plies.empty()) << c.fen;
+      EXPECT_EQ(plies.back(), 12) << c.fen << "\n" << captured;
+      size_t at = 0;
+      for (size_t line = 0; line < plies.size(); line++, at = captured.find('\n', at) + 1) {
+        const std::string text = captured.substr(at, captured.find('\n', at) - at);
+        EXPECT_NE(text.find("1. "), std::string::npos) << c.fen << ": " << text;
+        if (c.move) EXPECT_NE(text.find(std::string("1. ") + c.move), std::string::npos) << c.fen << ": " << text;
+      }
+      if (c.score) EXPECT_NE(captured.rfind(c.score), std::string::npos) << c.fen << "\n" << captured;
+      end_game(game);
+    }
+  }
 }
 
 TEST(Search, DepthOneOnlyTakesTheQuickScores) {
@@ -438,7 +474,7 @@ TEST(EngineProcess, AnswersAMoveAndGoAndAnnouncesResults) {
        "\n1/2-1/2 {Draw by repetition rule}\n"},
   };
   for (const auto &c : cases) {
-    const process_result_t r = run_engine(c.input);
+    const process_result_t r = run_engine_until(c.input, c.expected);
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << c.input << "\n---\n" << r.out;
     EXPECT_EQ(r.out.find("Illegal move"), std::string::npos) << r.out;
   }

@@ -110,6 +110,22 @@ process_result_t run_engine(const std::string &input) {
   return result;
 }
 
+process_result_t run_engine_until(const std::string &input, const std::string &until, int times) {
+  engine_process_t engine;
+  for (size_t at = 0; at < input.size();) {
+    size_t end = input.find('\n', at);
+    if (end == std::string::npos) end = input.size();
+    engine.send(input.substr(at, end - at));
+    at = end + 1;
+  }
+  constexpr int TIMEOUT_MS = 30000;
+  size_t from = 0;
+  for (int n = 0; n < times && engine.wait_for(until, TIMEOUT_MS, from); n++)
+    from = engine.output.find(until, from) + until.size();
+  const int status = engine.finish(TIMEOUT_MS);
+  return {engine.output, "", status};
+}
+
 engine_process_t::engine_process_t() {
   int in[2], out[2];
   if (pipe(in) != 0) return;

@@ -32,8 +32,13 @@ struct process_result_t {
   int status;
 };
 
-// Runs the engine binary with `input` on standard input and returns what it wrote.
+// Runs the engine binary with `input` on standard input and returns what it wrote. The
+// input ends with the file, and the end of input is "quit": a search still running then
+// stops at once.
 process_result_t run_engine(const std::string &input);
+// Runs the engine as an interface does: the input is written at once and kept open until
+// the output holds `until` `times` times (or 30 s pass), then closed.
+process_result_t run_engine_until(const std::string &input, const std::string &until, int times = 1);
 
 // The engine as a live process: lines go in one at a time and the output is read as it
 // comes, so a test can speak to it while it thinks.

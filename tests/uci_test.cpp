@@ -24,9 +24,20 @@ const std::string HANDSHAKE =
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
     "uciok\n";
 
-// What the engine wrote after its answer to "uci", for input that follows it.
+// The number of "go" lines in the input.
+int go_lines(const std::string &input) {
+  int count = input.compare(0, 3, "go ") == 0 || input.compare(0, 3, "go\n") == 0;
+  for (size_t at = input.find("\ngo"); at != std::string::npos; at = input.find("\ngo", at + 1))
+    count += at + 3 >= input.size() || input[at + 3] == ' ' || input[at + 3] == '\n';
+  return count;
+}
+
+// What the engine wrote after its answer to "uci", for input that follows it. The input
+// stays open until every "go" has its bestmove, as an interface's does.
 std::string uci_reply(const std::string &input) {
-  const process_result_t r = run_engine("uci\n" + input);
+  const int goes = go_lines(input);
+  const process_result_t r =
+      goes ? run_engine_until("uci\n" + input, "bestmove ", goes) : run_engine("uci\n" + input);
   EXPECT_EQ(r.status, 0) << input;
   const size_t ok = r.out.find("uciok\n");
   EXPECT_NE(ok, std::string::npos) << r.out;
@@ -319,10 +330,11 @@ TEST(UciLive, PositionAndGoDuringASearch) {
     engine.send("position fen 7k/8/8/8/8/8/6r1/7K w - - 0 1");
     engine.send("go depth 3");
     engine.send("isready");
-    ASSERT_TRUE(engine.wait_for("bestmove h1g2", 20000)) << go << engine.output;
+    // "isready" is answered at once; the lines before it keep their turn.
     ASSERT_TRUE(engine.wait_for("readyok\n", 5000)) << engine.output;
+    ASSERT_TRUE(engine.wait_for("bestmove h1g2", 20000)) << go << engine.output;
     EXPECT_EQ(lines_starting(engine.output, "bestmove").size(), 2u) << engine.output;
-    EXPECT_LT(engine.output.find("bestmove h1g2"), engine.output.find("readyok\n"));
+    EXPECT_LT(engine.output.find("readyok\n"), engine.output.find("bestmove h1g2"));
     EXPECT_EQ(engine.finish(5000), 0);
   }
 }

@@ -10,8 +10,12 @@ namespace {
 
 constexpr int UNREPLACEABLE_DEPTH = 1000;
 
+// The low half of the key picks the bucket: its low bits in a table of a power of two,
+// its scaled value in a table of any other size.
 hash_table_entry_t *bucket_of(hash_table_t *table, uint64_t key) {
-  return table->data + (uint32_t(key) & (table->number_of_elements - 1));
+  const uint32_t size = table->number_of_elements, low = uint32_t(key);
+  if ((size & (size - 1)) == 0) return table->data + (low & (size - 1));
+  return table->data + ((uint64_t(low) * size) >> 32);
 }
 
 }  // namespace

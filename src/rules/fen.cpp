@@ -319,3 +319,13 @@ const char *position_fault(const board_t &board) {
   if (player_in_check(board, next_side[board.side_to_move])) return "the side not to move is in check";
   return nullptr;
 }
+
+const char *fen_fault(const rules_t &rules, const char *fen) {
+  if (const char *fault = fen_text_fault(rules, fen)) return fault;
+  game_t *scratch = create_variant_game(rules);
+  if (!scratch) return "no memory to read it";
+  setup_fen_position(scratch, fen);
+  const char *fault = position_fault(scratch->board);
+  end_game(scratch);
+  return fault;
+}

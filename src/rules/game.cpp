@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -20,27 +21,16 @@ namespace {
 constexpr const char *SPARTAN_START_FEN = "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -";
 constexpr int DEFAULT_TIME_PER_MOVE = 100;
 
-// The largest power of two not above n (1 for 0), within the table's 32-bit size.
-uint32_t power_of_two_below(uint64_t n) {
-  if (n == 0) return 1;
-  if (n >= (1ULL << 31)) return 1U << 31;
-  return uint32_t(std::bit_floor(n));
-}
+// A table size in entries, within the table's 32-bit count.
+uint32_t table_entries(uint64_t n) { return uint32_t(std::clamp<uint64_t>(n, 1, UINT32_MAX)); }
 
-// The largest table that leaves at least half of the machine's memory to everything else.
-uint32_t table_size_limit() {
-  const long pages = sysconf(_SC_PHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
-  if (pages <= 0 || page_size <= 0) return 1U << 31;
-  const uint64_t entries = uint64_t(pages) * uint64_t(page_size) / 2 / sizeof(hash_table_entry_t);
-  return power_of_two_below(entries);
-}
+uint64_t table_bytes(uint64_t entries) { return (entries + HASH_BUCKET_SLOTS) * sizeof(hash_table_entry_t); }
 
 // A table of the game's size, or the largest smaller one that can be had.
 void rebuild_table(game_t *game) {
   destroy_hash_table(game->transposition_table);
   game->transposition_table = nullptr;
-  const uint32_t wanted = std::min(game->default_hash_size, table_size_limit());
-  for (uint32_t size = wanted; size && !game->transposition_table; size /= 2) {
+  for (uint32_t size = game->default_hash_size; size && !game->transposition_table; size /= 2) {
     game->transposition_table = create_hash_table(size);
     if (game->transposition_table) game->default_hash_size = size;
   }
@@ -118,10 +108,34 @@ void end_game(game_t *game) {
   delete game;
 }
 
-void set_transposition_table_size(game_t *game, uint64_t nelem) {
-  if (!game) return;
-  game->default_hash_size = power_of_two_below(nelem);
+uint64_t memory_available() {
+  // The kernel's estimate of what can be had without swapping; the free pages where the
+  // kernel gives none.
+  if (FILE *meminfo = fopen("/proc/meminfo", "r")) {
+    char line[256];
+    unsigned long long kilobytes = 0;
+    bool found = false;
+    while (!found && fgets(line, sizeof line, meminfo)) found = sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
+    fclose(meminfo);
+    if (found) return uint64_t(kilobytes) * 1024;
+  }
+  const long pages = sysconf(_SC_AVPHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
+  if (pages <= 0 || page_size <= 0) return UINT64_MAX;
+  return uint64_t(pages) * uint64_t(page_size);
+}
+
+bool table_fits(const game_t *game, uint64_t nelem) {
+  const hash_table_t *held = game ? game->transposition_table : nullptr;
+  const uint64_t freed = held ? table_bytes(held->number_of_elements) : 0;
+  const uint64_t available = memory_available();
+  return table_bytes(table_entries(nelem)) <= (available > UINT64_MAX - freed ? UINT64_MAX : available + freed);
+}
+
+bool set_transposition_table_size(game_t *game, uint64_t nelem) {
+  if (!game || !table_fits(game, nelem)) return false;
+  game->default_hash_size = table_entries(nelem);
   rebuild_table(game);
+  return game->transposition_table && game->default_hash_size == table_entries(nelem);
 }
 
 void set_default_output_function(output_function_t f) { default_iteration_output = f; }

@@ -108,9 +108,15 @@ void print_closing(const game_t *game, const root_t &root) {
       stats.branches_pruned, static_cast<unsigned long long>(stats.moves_searched));
 }
 
-// Keeps the root line only as far as every move is a legal move of its position: a
-// move taken from the transposition table may belong to another position.
-void validate_root_line(game_t *game) {
+// The root line starts with the best move, whatever the search below it left (a child
+// settled at once by a draw or a mate leaves none), and goes on only as far as every move
+// is a legal move of its position: a move taken from the transposition table may belong
+// to another position.
+void validate_root_line(game_t *game, move_t best) {
+  if (game->length_of_variation[0] < 1 || game->principle_variation[0][0] != best) {
+    game->principle_variation[0][0] = best;
+    game->length_of_variation[0] = 1;
+  }
   int valid = 0;
   movelist_t list;
   for (; valid < game->length_of_variation[0]; valid++) {
@@ -325,8 +331,10 @@ bool computer_play(game_t *game, int max_depth) {
   reserve_history(game, game->moves_played + MAX_SEARCH_DEPTH + 2);
   const uint32_t ply = game->moves_played;
   const bool analysing = game->analysing;
-  // A mate stands even on the move that reaches the fifty-move or repetition draw.
-  if (!game->move_after_draw && (game->fifty_counter[ply] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2)) {
+  // A game the rules have drawn gets no move, but its analysis goes on. A mate stands
+  // even on the move that reaches the fifty-move or repetition draw.
+  if (!game->move_after_draw && !analysing &&
+      (game->fifty_counter[ply] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2)) {
     if (!has_legal_move(game)) game->search.win_or_loss = player_in_check(game->board, game->board.side_to_move);
     return false;
   }
@@ -352,8 +360,11 @@ bool computer_play(game_t *game, int max_depth) {
   sort_root_moves(root, root.score);
   root.best_move = root.perm[0];
 
+  // Playing on a clock, a decided root (a single reply, a mate found) is not searched
+  // further; analysis and searches to a depth or a node count go on as far as asked.
+  const auto playing_on_clock = [&] { return game->check_clock && !analysing; };
   int limit = std::min(max_depth, MAX_ITERATIONS);
-  if (root.legal_moves == 1) {
+  if (root.legal_moves == 1 && playing_on_clock()) {
     print_single_reply(game, root);
     game->search.pause_analysis = true;
     limit = 0;
@@ -362,7 +373,7 @@ bool computer_play(game_t *game, int max_depth) {
   pace_t pace;
   for (int depth = 1; depth < limit; depth++) {
     const bool completed = iterate(game, root, depth, in_check);
-    validate_root_line(game);
+    validate_root_line(game, root.movelist.move[root.best_move]);
     // An iteration cut short by the interface's line says nothing: the line may be the
     // end of the analysis, or of the game.
     const bool interrupted = game->abandon_move || (game->pondering && input_line_waiting());
@@ -378,7 +389,8 @@ bool computer_play(game_t *game, int max_depth) {
       if (mate_depth == 0 || md < mate_depth) mate_depth = md;
       if (game->output_iteration) game->output_iteration("Mate in %d (%d ply)\n", md / 2 + 1, md);
       game->search.pause_analysis = true;
-      if (mate_depth <= depth || game->length_of_variation[0] == mate_depth) break;
+      if (playing_on_clock() && (mate_depth <= depth || game->length_of_variation[0] == mate_depth)) break;
+      if (game->mate_limit > 0 && best_score > 0 && md / 2 + 1 <= game->mate_limit) break;
     }
     if (!completed || game->search.abort_search) break;
     // Pondering and analysis stop when a line waits (through the clock test below); their

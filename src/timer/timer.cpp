@@ -42,8 +42,9 @@ move_time_t get_move_time(const game_t *game) {
     const int t = input_line_waiting() ? 0 : UNLIMITED_TIME;
     return {t, t};
   }
-  // A fixed time per move: no new iteration after half of it, and a stop early enough
-  // for the move to reach the interface in time.
+  // A fixed time per move: spent whole when asked; otherwise no new iteration after half
+  // of it, and a stop early enough for the move to reach the interface in time.
+  if (game->time_per_move != 0 && game->spend_whole_move_time) return {game->time_per_move, game->time_per_move};
   if (game->time_per_move != 0) {
     const int margin = std::min(game->time_per_move / FIXED_TIME_MARGIN_DIVISOR, FIXED_TIME_MARGIN_MS);
     return {game->time_per_move / 2, game->time_per_move - margin};
@@ -72,11 +73,18 @@ bool check_keyboard(game_t *) { return input_line_waiting(); }
 
 void set_time_per_move(game_t *game, int milliseconds) {
   game->time_per_move = milliseconds;
+  game->spend_whole_move_time = false;
   game->check_clock = check_time_per_move_clock;
+}
+
+void set_whole_move_time(game_t *game, int milliseconds) {
+  set_time_per_move(game, milliseconds);
+  game->spend_whole_move_time = true;
 }
 
 void set_time_for_game(game_t *game) {
   game->time_per_move = 0;
+  game->spend_whole_move_time = false;
   game->check_clock = check_time_for_game;
 }
 

@@ -109,15 +109,30 @@ bool read_number(const std::string &text, long long low, long long high, long lo
 
 void report_iteration(const game_t *game, int depth, int score);
 
-// Fits the table to the Hash option and says so when memory allowed less.
-void size_table(game_t *game) {
-  const uint64_t entries = uint64_t(uci.hash_mb) * 1048576 / BYTES_PER_ENTRY;
-  set_transposition_table_size(game, entries);
+uint64_t hash_entries(int megabytes) { return uint64_t(megabytes) * 1048576 / BYTES_PER_ENTRY; }
+std::string megabytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+
+// Says so when the game's table is smaller than the Hash option asks.
+void report_table(const game_t *game) {
   if (!game->transposition_table)
     tell("no memory for a transposition table: searching without one");
-  else if (uint64_t(game->default_hash_size) * BYTES_PER_ENTRY < uint64_t(uci.hash_mb) * 1048576 / 2)
-    tell("transposition table of " + std::to_string(uint64_t(game->default_hash_size) * BYTES_PER_ENTRY >> 20) +
-         " MB: no memory for more");
+  else if (game->default_hash_size < hash_entries(uci.hash_mb))
+    tell("transposition table of " + megabytes(uint64_t(game->default_hash_size) * BYTES_PER_ENTRY) +
+         ": no memory for more");
+}
+
+// The Hash option: a table of the size asked when the memory is there; otherwise the
+// option and the table stay as they were.
+void set_hash(int mb) {
+  if (!table_fits(uci.game, hash_entries(mb))) {
+    tell("Hash " + std::to_string(mb) + " MB: only " + megabytes(memory_available()) +
+         " of memory is free; the table stays at " + std::to_string(uci.hash_mb) + " MB");
+    return;
+  }
+  uci.hash_mb = mb;
+  if (!uci.game) return;
+  set_transposition_table_size(uci.game, hash_entries(mb));
+  report_table(uci.game);
 }
 
 // Sets the position up from a FEN (the game's start when empty) and plays the moves.
@@ -126,16 +141,12 @@ void size_table(game_t *game) {
 bool set_up(game_t *game, const std::string &fen, const std::vector<std::string> &moves, std::string &fault) {
   const rules_t &rules = *game->board.rules;
   if (!fen.empty()) {
-    if (const char *problem = fen_text_fault(rules, fen.c_str())) {
+    if (const char *problem = fen_fault(rules, fen.c_str())) {
       fault = "bad FEN (" + std::string(problem) + "): " + fen;
       return false;
     }
   }
   setup_fen_position(game, fen.empty() ? rules.start_fen : fen.c_str());
-  if (const char *problem = position_fault(game->board)) {
-    fault = "bad FEN (" + std::string(problem) + "): " + fen;
-    return false;
-  }
   for (const std::string &move : moves) {
     if (!input_move(game, move.c_str())) {
       fault = "illegal move " + move + " after " + std::to_string(game->moves_played) + " plies";
@@ -153,14 +164,17 @@ bool new_game() {
     tell("no memory for a new game");
     return false;
   }
+  // The last game's table goes first: its memory is the new one's.
+  end_game(uci.game);
+  uci.game = nullptr;
+  game->default_hash_size = uint32_t(hash_entries(uci.hash_mb));
   start_new_game(game);
-  size_table(game);
+  report_table(game);
   game->output_iteration = nullptr;
   game->xboard_output = nullptr;
   game->report_iteration = report_iteration;
   game->move_after_draw = true;
   game->vary_opening = !uci.analyse_mode;
-  end_game(uci.game);
   uci.game = game;
   uci.fen.clear();
   uci.moves.clear();
@@ -223,11 +237,11 @@ bool waits_for_the_loop(const std::string &word) {
 
 while_thinking on_line_while_thinking(char *line, line_status status) {
   if (status == line_status::END) {
-    // The loop ends at it, after the lines before it; a search that would never end
-    // by itself ends now.
+    // The end of input is "quit": the search stops now with the move it has, and the
+    // loop ends at it after the lines before it.
     uci.input_ended = true;
     put_aside_line("", status);
-    return uci.limited && !uci.wait_for_stop ? while_thinking::GO_ON : while_thinking::STOP;
+    return while_thinking::STOP;
   }
   if (status == line_status::TOO_LONG) {
     tell("line too long, ignored: " + std::string(line, strnlen(line, 20)) + "...");
@@ -236,11 +250,12 @@ while_thinking on_line_while_thinking(char *line, line_status status) {
   const std::vector<std::string> words = split_words(line);
   if (words.empty()) return while_thinking::GO_ON;
   const std::string &word = words[0];
-  // Behind a line already waiting for the loop, every line but "stop" keeps its turn.
-  if (word != "stop" && lines_put_aside()) {
-    put_aside_line(line, status);
-  } else if (word == "isready") {
+  // "isready" is answered at once, always. Behind a line already waiting for the loop,
+  // every other line but "stop" keeps its turn.
+  if (word == "isready") {
     say("readyok");
+  } else if (word != "stop" && lines_put_aside()) {
+    put_aside_line(line, status);
   } else if (word == "stop") {
     uci.stopped = true;
     return while_thinking::STOP;
@@ -351,7 +366,8 @@ void cmd_setoption(const std::vector<std::string> &words) {
   const std::string name = join(words, 2, value_at), key = lower(name);
   const std::string value = value_at < words.size() ? join(words, value_at + 1, words.size()) : "";
   if (key == "hash") {
-    if (read_spin(name, value, 1, MAX_HASH_MB, uci.hash_mb) && uci.game) size_table(uci.game);
+    int mb = 0;
+    if (read_spin(name, value, 1, MAX_HASH_MB, mb)) set_hash(mb);
   } else if (key == "clear hash") {
     if (uci.game) set_transposition_table_size(uci.game, uci.game->default_hash_size);
   } else if (key == "ponder") {
@@ -470,7 +486,7 @@ int clamp_ms(long long ms) { return int(std::clamp<long long>(ms, 1, UNLIMITED_T
 void set_clock(game_t *game, const go_t &go) {
   const sides side = game->board.side_to_move;
   if (go.move_time >= 0) {
-    set_time_per_move(game, clamp_ms(go.move_time - uci.move_overhead));
+    set_whole_move_time(game, clamp_ms(go.move_time - uci.move_overhead));
   } else if (go.time[side] >= 0 && !go.infinite) {
     for (int s = WHITE; s <= BLACK; s++) {
       game->time_left[s] = clamp_ms((go.time[s] >= 0 ? go.time[s] : go.time[side]) - uci.move_overhead);
@@ -493,6 +509,7 @@ void cmd_go(const std::vector<std::string> &words) {
   set_clock(game, go);
   game->search_moves = go.search_moves;
   game->max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
+  game->mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));
   game->check_keyboard = uci_keyboard;
   game->pondering = false;
   game->analysing = false;
@@ -518,6 +535,7 @@ void cmd_go(const std::vector<std::string> &words) {
   uci.pondering = uci.wait_for_stop = false;
   game->search_moves.clear();
   game->max_nodes = 0;
+  game->mate_limit = 0;
   game->check_clock = nullptr;
   if (!best) {
     say("bestmove (none)");

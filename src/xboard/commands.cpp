@@ -95,8 +95,16 @@ void cmd_variant(loop_state_t &state, const char *input) {
     log_xboard_output("setup %s %s\n", state.game->xb_setup, state.game->start_fen);
 }
 
+// "new": orthodox chess at its start, whatever was played before; interfaces name the
+// variant after it when the game is another. Analysis goes on in the new game.
 void cmd_new(loop_state_t &state, const char *) {
+  const bool analysing = state.game && state.game->analysing;
+  state.new_variant_game = create_standard_game;
   if (!replace_game(state)) return;
+  if (analysing) {
+    state.game->analysing = true;
+    return;
+  }
   state.in_play = true;
   state.my_colour = BLACK;
   state.depth = DEFAULT_SEARCH_DEPTH;
@@ -110,6 +118,11 @@ void cmd_memory(loop_state_t &state, const char *input) {
   const unsigned long long megabytes = strtoull(text, &end, 10);
   if (end == text || *text == '-') return;
   const uint64_t bytes = megabytes > UINT64_MAX / BYTES_PER_MEGABYTE ? UINT64_MAX : megabytes * BYTES_PER_MEGABYTE;
+  if (!table_fits(state.game, bytes / BYTES_PER_ENTRY)) {
+    log_xboard_output("telluser Memory %llu MB: only %llu MB free; the transposition table stays as it was\n",
+                      megabytes, static_cast<unsigned long long>(memory_available() / BYTES_PER_MEGABYTE));
+    return;
+  }
   state.hash_size = bytes / BYTES_PER_ENTRY;
   if (!state.game) return;
   set_transposition_table_size(state.game, state.hash_size);
@@ -157,7 +170,13 @@ void cmd_undo(loop_state_t &state, const char *) { take_back(state, 1); }
 
 void cmd_remove(loop_state_t &state, const char *) { take_back(state, 2); }
 
+// Sets the position up when it is one of the game's; otherwise the interface is told
+// and the game stays as it was.
 void set_position(loop_state_t &state, const char *fen) {
+  if (fen_fault(*state.game->board.rules, fen)) {
+    log_xboard_output("tellusererror Illegal position\n");
+    return;
+  }
   setup_fen_position(state.game, fen);
   state.game->ponder_move = 0;
   state.result_shown = false;
@@ -166,7 +185,10 @@ void set_position(loop_state_t &state, const char *fen) {
 void cmd_setboard(loop_state_t &state, const char *input) {
   const char *text = strchr(input, ' ');
   if (!state.game && !replace_game(state)) return;
-  if (!text) return;
+  if (!text) {
+    log_xboard_output("tellusererror Illegal position\n");
+    return;
+  }
   while (*text == ' ' || *text == '\t') text++;
   set_position(state, text);
 }
@@ -196,12 +218,15 @@ void cmd_eval(loop_state_t &state, const char *) {
 
 // "readfen FILE", "readepd FILE": the position on the file's first line.
 void cmd_readfen(loop_state_t &state, const char *input) {
-  FILE *file = fopen(argument_at(input, 8), "r");
-  if (!file) return;
+  const char *name = argument_at(input, 8);
+  FILE *file = fopen(name, "r");
   char line[FEN_LINE_SIZE];
-  const bool read = fgets(line, sizeof line, file) != nullptr;
-  fclose(file);
-  if (!read) return;
+  const bool read = file && fgets(line, sizeof line, file) != nullptr;
+  if (file) fclose(file);
+  if (!read) {
+    log_xboard_output("Error (cannot read a position from the file): %s\n", input);
+    return;
+  }
   if (!state.game && !replace_game(state)) return;
   set_position(state, line);
 }
@@ -594,7 +619,7 @@ bool replace_game(loop_state_t &state) {
 }
 
 void report_table_size(const game_t *game, uint64_t requested) {
-  const uint64_t wanted = requested == 0 ? 1 : std::bit_floor(requested);
+  const uint64_t wanted = std::clamp<uint64_t>(requested, 1, UINT32_MAX);
   if (!game->transposition_table)
     log_xboard_output("telluser No memory for a transposition table: searching without one\n");
   else if (game->default_hash_size < wanted)

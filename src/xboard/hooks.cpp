@@ -74,8 +74,8 @@ verdict on_move_line(game_t *game, const char *line, line_status status, bool pa
 bool keyboard_input_on_move(game_t *game) {
   while (new_input_line_waiting()) {
     const line_status status = read_input_line(ponder_input, false);
-    // With the input gone and no clock to end it, a search would never stop: stop it.
-    if (status == line_status::END) return !game->check_clock;
+    // The end of input is "quit": the move found so far is played, and the loop ends.
+    if (status == line_status::END) return true;
     if (status == line_status::NONE) break;
     if (on_move_line(game, skip_blanks(ponder_input), status, false) != verdict::GO_ON) return true;
   }
@@ -106,9 +106,6 @@ bool keyboard_input_analyse(game_t *game) {
   if (!command->action) quit_now(game);
   if (strcmp(word, "undo") == 0 || strcmp(word, "remove") == 0) {
     for (int n = word[0] == 'u' ? 1 : 2; n > 0 && game->moves_played > 0; n--) takeback(game);
-  } else if (strcmp(word, "new") == 0) {
-    start_new_game(game);
-    game->analysing = true;
   } else if (strcmp(word, "exit") == 0) {
     game->analysing = false;
   } else if (strcmp(word, "pause") == 0) {
