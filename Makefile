@@ -15,13 +15,19 @@ SANITIZE_DIR := build/sanitize
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 300
 FUZZ_SMOKE_TIME ?= 10
+# Warnings are errors in the builds `make test` makes; `make run` keeps them warnings, as a
+# newer compiler may find new ones.
+WERROR ?= OFF
+# One version of clang-format, so that its verdict does not change with the machine.
+CLANG_FORMAT ?= clang-format-14
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src include tests tools fuzz -name '*.cpp' -o -name '*.h')
 
-.PHONY: all run engine configure-release prerequisites release sanitize test test-release test-sanitize format bench-perft bench-eval install uninstall fuzz-build fuzz fuzz-smoke clean
+.PHONY: all run engine configure-release prerequisites release sanitize test test-release test-sanitize format format-check bench-perft bench-eval install uninstall fuzz-build fuzz fuzz-smoke clean
 
 all: release
 
 configure-release:
-	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DARCH=$(ARCH)
+	cmake -S . -B $(RELEASE_DIR) -DCMAKE_BUILD_TYPE=Release -DARCH=$(ARCH) -DTOLVAREN_WERROR=$(WERROR)
 
 # The engine alone: needs neither GoogleTest nor any test program.
 engine: configure-release
@@ -31,7 +37,7 @@ release: configure-release
 	cmake --build $(RELEASE_DIR) -j $(JOBS)
 
 sanitize:
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTOLVAREN_SANITIZE=ON -DARCH=$(ARCH) \
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DTOLVAREN_SANITIZE=ON -DARCH=$(ARCH) -DTOLVAREN_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
 	cmake --build $(SANITIZE_DIR) -j $(JOBS)
 
@@ -43,9 +49,9 @@ prerequisites:
 	tools/prerequisites.sh
 
 # The set-up first, then the rest in order. Once it has run nothing may be skipped: an
-# empty test list or a missing XBoard fails instead.
+# empty test list or a missing XBoard fails instead. Warnings are errors here.
 test: prerequisites
-	$(MAKE) test-release test-sanitize fuzz-smoke XBOARD_MATCH_NO_SKIP=1
+	$(MAKE) format-check test-release test-sanitize fuzz-smoke XBOARD_MATCH_NO_SKIP=1 WERROR=ON
 
 CTEST := ctest --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -58,7 +64,7 @@ test-sanitize: sanitize
 # libFuzzer targets under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 fuzz-build:
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-	  -DTOLVAREN_FUZZ=ON -DTOLVAREN_TESTS=OFF -DARCH=$(ARCH)
+	  -DTOLVAREN_FUZZ=ON -DTOLVAREN_TESTS=OFF -DARCH=$(ARCH) -DTOLVAREN_WERROR=$(WERROR)
 	cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzz_targets
 
 # Every target FUZZ_TIME seconds, one after the other, after replaying fuzz/crashes.
@@ -70,7 +76,11 @@ fuzz-smoke: fuzz-build
 	fuzz/run.sh --smoke $(FUZZ_DIR) $(FUZZ_SMOKE_TIME)
 
 format:
-	clang-format -i $$(find src include tests -name '*.cpp' -o -name '*.h')
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+# Every source file as clang-format writes it.
+format-check:
+	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 bench-perft: engine
 	tools/bench-perft.sh $(RELEASE_DIR)/tolvaren

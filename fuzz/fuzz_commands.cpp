@@ -56,9 +56,9 @@
 
 #include "fuzz_interface.h"
 #include "fuzz_support.h"
+#include "genrand.h"
 #include "hashtable.h"
 #include "search.h"
-#include "genrand.h"
 
 namespace {
 
@@ -87,8 +87,7 @@ bool admit(char *line, size_t room, const command_t *command) {
     const char *text = argument_at(line, 7);
     char *end = nullptr;
     const unsigned long long megabytes = strtoull(text, &end, 10);
-    if (end != text && *text != '-' && megabytes > MEMORY_CAP_MB)
-      snprintf(line, room, "memory %llu", MEMORY_CAP_MB);
+    if (end != text && *text != '-' && megabytes > MEMORY_CAP_MB) snprintf(line, room, "memory %llu", MEMORY_CAP_MB);
   }
   return true;
 }
@@ -145,14 +144,13 @@ void check_after_line(loop_state_t &state, const command_t *command, unsigned li
   game_t *game = state.game;
   if (!game) return;
   if (word && !strcmp(word, "new")) {
-    FUZZ_CHECK(game->moves_played == 0 && game->board.side_to_move == WHITE && state.in_play &&
-                   state.my_colour == BLACK,
-               "line %u: \"new\" left %u moves played", line_number, game->moves_played);
+    FUZZ_CHECK(
+        game->moves_played == 0 && game->board.side_to_move == WHITE && state.in_play && state.my_colour == BLACK,
+        "line %u: \"new\" left %u moves played", line_number, game->moves_played);
   }
   char where[64];
   snprintf(where, sizeof where, "line %u", line_number);
-  const bool legal_start =
-      check_history(game, where, game->moves_played <= FULL_HISTORY_PLIES || line_number % 8 == 0);
+  const bool legal_start = check_history(game, where, game->moves_played <= FULL_HISTORY_PLIES || line_number % 8 == 0);
   check_position(game, where, legal_start);
   if (legal_start && state.in_play && !state.paused && !state.editing && !lines_put_aside() &&
       game->board.side_to_move == state.my_colour)

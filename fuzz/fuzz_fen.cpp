@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "eval.h"
-#include "fuzz_support.h"
-#include "search.h"
-#include "playmove.h"
 #include "fen.h"
+#include "fuzz_support.h"
 #include "perft.h"
+#include "playmove.h"
+#include "search.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ void check_generation(game_t *game) {
       if (legal) engine_legal.push_back(move);
     }
     if (is_castle_move(move))
-      FUZZ_CHECK(castling_path_safe(board, move), "castling %s through an attacked square", text_of(*board.rules, move));
+      FUZZ_CHECK(castling_path_safe(board, move), "castling %s through an attacked square",
+                 text_of(*board.rules, move));
     if (is_capture_move(move)) (void)static_exchange_evaluation(board, move);
   }
 
@@ -93,7 +94,8 @@ void check_generation(game_t *game) {
                         std::back_inserter(missing));
     fuzz_fail("%s: %zu moves deemed legal, %zu are; first wrongly legal: %s; first missing: %s",
               board.in_check ? "in check" : "not in check", engine_legal.size(), oracle.size(),
-              extra.empty() ? "none" : text_of(*board.rules, extra[0]), missing.empty() ? "none" : text_of(*board.rules, missing[0]));
+              extra.empty() ? "none" : text_of(*board.rules, extra[0]),
+              missing.empty() ? "none" : text_of(*board.rules, missing[0]));
   }
 
   if (!board.in_check) {

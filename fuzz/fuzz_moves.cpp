@@ -88,8 +88,8 @@ bool listed(const board_t &board, move_t move) {
 void check_text_names_move(const rules_t &rules, const char *text, move_t move) {
   if (text[0] && text[1] == '@') {
     const uint32_t drop = get_move_drop(move, 0);
-    FUZZ_CHECK(get_record_square(drop) == read_square(text + 2),
-               "\"%s\" played %s: not the square named", text, text_of(rules, move));
+    FUZZ_CHECK(get_record_square(drop) == read_square(text + 2), "\"%s\" played %s: not the square named", text,
+               text_of(rules, move));
     return;
   }
   if (strncmp(text, "O-O", 3) == 0) {
@@ -100,10 +100,9 @@ void check_text_names_move(const rules_t &rules, const char *text, move_t move) 
              "\"%s\" names no squares yet played %s", text, text_of(rules, move));
   const int from = read_square(text), to = read_square(text + 2);
   const bool corner_form = is_castle_move(move) && is_gate_move(move) && text[4] &&
-                           get_record_square(get_move_pickup(move, 1)) == from &&
-                           get_move_from(move) == to;
-  FUZZ_CHECK(corner_form || (get_move_from(move) == from && get_move_to(move) == to),
-             "\"%s\" played %s: other squares", text, text_of(rules, move));
+                           get_record_square(get_move_pickup(move, 1)) == from && get_move_from(move) == to;
+  FUZZ_CHECK(corner_form || (get_move_from(move) == from && get_move_to(move) == to), "\"%s\" played %s: other squares",
+             text, text_of(rules, move));
   if (!text[4]) {
     FUZZ_CHECK(!is_gate_move(move), "\"%s\" without a letter played the gating %s", text, text_of(rules, move));
     return;
@@ -133,7 +132,8 @@ void enter_text(game_t *game, const char *line) {
   FUZZ_CHECK(game->moves_played == before.moves_played + 1, "accepted \"%s\" played %u moves", line,
              game->moves_played - before.moves_played);
   const move_t move = game->move_list[before.moves_played];
-  FUZZ_CHECK(listed(before.board, move), "\"%s\" played %s, not a generated move", line, text_of(*game->board.rules, move));
+  FUZZ_CHECK(listed(before.board, move), "\"%s\" played %s, not a generated move", line,
+             text_of(*game->board.rules, move));
   FUZZ_CHECK(oracle_legal(before.board, move), "\"%s\" played %s, which leaves the mover in check", line,
              text_of(*game->board.rules, move));
   check_text_names_move(*game->board.rules, text, move);
@@ -155,8 +155,8 @@ void check_round_trips(game_t *game) {
       const snapshot_t before = take_snapshot(game);
       const bool accepted = quietly([&] { return input_move(game, text); });
       FUZZ_CHECK(accepted, "the text \"%s\" of the legal move %s is refused", text, text_of(*game->board.rules, move));
-      FUZZ_CHECK(game->move_list[before.moves_played] == move, "the text \"%s\" of %s played %s", text, text_of(*game->board.rules, move),
-                 text_of(*game->board.rules, game->move_list[before.moves_played]));
+      FUZZ_CHECK(game->move_list[before.moves_played] == move, "the text \"%s\" of %s played %s", text,
+                 text_of(*game->board.rules, move), text_of(*game->board.rules, game->move_list[before.moves_played]));
       takeback(game);
       FUZZ_CHECK(unchanged(game, before), "taking back \"%s\" does not restore the game", text);
     }

@@ -11,10 +11,10 @@
 #include <unordered_map>
 
 #include "board.h"
-#include "hashtable.h"
-#include "rules.h"
-#include "playmove.h"
 #include "hashkey.h"
+#include "hashtable.h"
+#include "playmove.h"
+#include "rules.h"
 
 FILE *fuzz_null_stream = nullptr;
 
@@ -224,8 +224,7 @@ void check_position(const game_t *game, const char *where, bool strict) {
     FUZZ_CHECK(!(board.occ & square_bitboards[board.ep]), "%s: en-passant square %s occupied", where,
                square_names[board.ep]);
     const bitboard_t victim = square_bitboards[board.ep_capture];
-    FUZZ_CHECK((board.bbc[next_side[board.side_to_move]] & victim) &&
-                   (all_pawns(board) & victim),
+    FUZZ_CHECK((board.bbc[next_side[board.side_to_move]] & victim) && (all_pawns(board) & victim),
                "%s: no pawn of the side that just moved on %s", where, square_names[board.ep_capture]);
   }
   for (int side = WHITE; side <= BLACK; side++)
@@ -240,8 +239,8 @@ bool check_history(game_t *game, const char *where, bool thorough) {
   for (uint32_t n = 0; n < played; n++) counts[uint32_t(game->hash_key[n] & 0xffff)]++;
   counts[uint32_t(game->board.hash & 0xffff)]++;
   for (const auto &[index, count] : counts)
-    FUZZ_CHECK(game->repetition_hash_table[index] == count, "%s: repetition count %d at %#x, the history has %d",
-               where, game->repetition_hash_table[index], index, count);
+    FUZZ_CHECK(game->repetition_hash_table[index] == count, "%s: repetition count %d at %#x, the history has %d", where,
+               game->repetition_hash_table[index], index, count);
   int64_t total = 0;
   for (int32_t count : game->repetition_hash_table) total += count;
   FUZZ_CHECK(total == int64_t(played) + 1, "%s: repetition counts add up to %lld after %u moves", where,
@@ -268,7 +267,8 @@ bool check_history(game_t *game, const char *where, bool thorough) {
     generate_moves(list, game->board, game->board.side_to_move);
     bool listed = false;
     for (int k = 0; k < list.num_moves && !listed; k++) listed = list.move[k] == move;
-    FUZZ_CHECK(listed, "%s: move %u of the history, %s, is not a move of its position", where, n + 1, text_of(*game->board.rules, move));
+    FUZZ_CHECK(listed, "%s: move %u of the history, %s, is not a move of its position", where, n + 1,
+               text_of(*game->board.rules, move));
     FUZZ_CHECK(oracle_legal(game->board, move), "%s: move %u of the history, %s, leaves the mover in check", where,
                n + 1, text_of(*game->board.rules, move));
     playmove(game, move);
@@ -284,11 +284,13 @@ void check_play_and_takeback(game_t *game, move_t move, bool strict) {
   const int32_t repetitions = game->repetition_hash_table[before.hash & 0xffff];
   playmove(game, move);
   const board_t &after = game->board;
-  FUZZ_CHECK(game->moves_played == played + 1, "play %s: moves_played %u", text_of(*game->board.rules, move), game->moves_played);
+  FUZZ_CHECK(game->moves_played == played + 1, "play %s: moves_played %u", text_of(*game->board.rules, move),
+             game->moves_played);
   FUZZ_CHECK(board_is_ok(after), "play %s: board_is_ok fails", text_of(*game->board.rules, move));
   FUZZ_CHECK(after.hash == update_hash_from_move(move, before.hash), "play %s: key differs from the move's update",
              text_of(*game->board.rules, move));
-  FUZZ_CHECK(after.side_to_move == next_side[before.side_to_move], "play %s: side to move", text_of(*game->board.rules, move));
+  FUZZ_CHECK(after.side_to_move == next_side[before.side_to_move], "play %s: side to move",
+             text_of(*game->board.rules, move));
   if (strict)
     FUZZ_CHECK(after.in_check == player_in_check(after, after.side_to_move),
                "play %s: check flag %d, the board says %d", text_of(*game->board.rules, move), after.in_check,
@@ -296,7 +298,8 @@ void check_play_and_takeback(game_t *game, move_t move, bool strict) {
   FUZZ_CHECK(!(after.init & square_bitboards[get_move_from(move)]), "play %s: the origin is still marked unmoved",
              text_of(*game->board.rules, move));
   FUZZ_CHECK(after.fifty_counter == (is_irreversible_move(move) ? 0 : std::min(before.fifty_counter + 1, 127)),
-             "play %s: fifty-move counter %d after %d", text_of(*game->board.rules, move), after.fifty_counter, before.fifty_counter);
+             "play %s: fifty-move counter %d after %d", text_of(*game->board.rules, move), after.fifty_counter,
+             before.fifty_counter);
   if (is_double_pawn_move(move)) {
     FUZZ_CHECK(after.ep == (get_move_from(move) + get_move_to(move)) / 2 && after.ep_capture == get_move_to(move),
                "play %s: en-passant squares", text_of(*game->board.rules, move));
@@ -304,13 +307,15 @@ void check_play_and_takeback(game_t *game, move_t move, bool strict) {
     FUZZ_CHECK(after.ep == 0, "play %s: en-passant square left set", text_of(*game->board.rules, move));
   }
   FUZZ_CHECK(after.holdings[before.side_to_move] ==
-                 (is_gate_move(move) ? before.holdings[before.side_to_move] ^
-                                           int16_t(1 << get_record_piece(get_move_last_drop(move)))
-                                     : before.holdings[before.side_to_move]),
+                 (is_gate_move(move)
+                      ? before.holdings[before.side_to_move] ^ int16_t(1 << get_record_piece(get_move_last_drop(move)))
+                      : before.holdings[before.side_to_move]),
              "play %s: hand", text_of(*game->board.rules, move));
   takeback(game);
-  FUZZ_CHECK(game->moves_played == played, "take back %s: moves_played %u", text_of(*game->board.rules, move), game->moves_played);
-  FUZZ_CHECK(same_position(before, game->board), "take back %s: the position is not restored", text_of(*game->board.rules, move));
+  FUZZ_CHECK(game->moves_played == played, "take back %s: moves_played %u", text_of(*game->board.rules, move),
+             game->moves_played);
+  FUZZ_CHECK(same_position(before, game->board), "take back %s: the position is not restored",
+             text_of(*game->board.rules, move));
   FUZZ_CHECK(game->repetition_hash_table[before.hash & 0xffff] == repetitions, "take back %s: repetition count",
              text_of(*game->board.rules, move));
 }

@@ -25,8 +25,8 @@ extern bool (*fuzz_input_waiting)();
 
 // Stops the run: the message goes to the real standard error, then abort().
 [[noreturn]] void fuzz_fail(const char *fmt, ...);
-#define FUZZ_CHECK(cond, ...)           \
-  do {                                  \
+#define FUZZ_CHECK(cond, ...)            \
+  do {                                   \
     if (!(cond)) fuzz_fail(__VA_ARGS__); \
   } while (0)
 

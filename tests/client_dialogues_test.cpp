@@ -53,7 +53,9 @@ TEST(ClientDialogues, NewStartsOrthodoxChess) {
        "\nmove ",
        {"\nmove "},
        {"Illegal move", "Error"}},
-      {"variant after new", "xboard\nvariant spartan\nnew\nvariant spartan\nforce\ne2e4\ne7e5\nping 1\n", "pong 1",
+      {"variant after new",
+       "xboard\nvariant spartan\nnew\nvariant spartan\nforce\ne2e4\ne7e5\nping 1\n",
+       "pong 1",
        {"Illegal move: e7e5\n", "pong 1\n"},
        {}},
       {"new during analysis keeps analysing, in orthodox chess",
@@ -68,16 +70,24 @@ TEST(ClientDialogues, NewStartsOrthodoxChess) {
 // A decided root names its move in every line, and a search to a depth reaches it.
 TEST(ClientDialogues, ADecidedPositionNamesItsMove) {
   const dialogue_t cases[] = {
-      {"UCI, mate in one", "uci\nposition fen " + MATE_IN_ONE + "\ngo depth 8\n", "bestmove",
+      {"UCI, mate in one",
+       "uci\nposition fen " + MATE_IN_ONE + "\ngo depth 8\n",
+       "bestmove",
        {"info depth 2 ", " pv a1a8\n", "info depth 8 ", "score mate 1 ", " pv a1a8\n", "bestmove a1a8\n"},
        {" pv\n"}},
-      {"UCI, bare kings after the capture", "uci\nposition fen " + BARE_KINGS_AFTER + "\ngo depth 8\n", "bestmove",
+      {"UCI, bare kings after the capture",
+       "uci\nposition fen " + BARE_KINGS_AFTER + "\ngo depth 8\n",
+       "bestmove",
        {"info depth 8 ", "score cp 0 ", " pv e1d2\n", "bestmove e1d2\n"},
        {" pv\n"}},
-      {"UCI, a single reply", "uci\nposition fen 7k/8/8/8/8/7N/PP6/K6r w - - 0 1\ngo depth 6\n", "bestmove",
+      {"UCI, a single reply",
+       "uci\nposition fen 7k/8/8/8/8/7N/PP6/K6r w - - 0 1\ngo depth 6\n",
+       "bestmove",
        {"info depth 6 ", " pv h3g1", "bestmove h3g1"},
        {" pv\n"}},
-      {"xboard, mate in one on the clock", "xboard\nnew\nforce\nsetboard " + MATE_IN_ONE + "\npost\ngo\n", "\nmove ",
+      {"xboard, mate in one on the clock",
+       "xboard\nnew\nforce\nsetboard " + MATE_IN_ONE + "\npost\ngo\n",
+       "\nmove ",
        {" 100001 ", "1. Ra8", "move a1a8"},
        {}},
   };
@@ -109,7 +119,9 @@ TEST(ClientDialogues, AnalysisToADepthEndsInEveryPosition) {
     EXPECT_TRUE(xboard.wait_for("pong 9\n", 5000)) << c.fen << "\n" << xboard.output;
     std::smatch line;
     ASSERT_TRUE(std::regex_search(xboard.output, line, depth_four)) << c.fen << "\n" << xboard.output;
-    if (*c.move_xboard) EXPECT_EQ(line[1], c.move_xboard) << xboard.output;
+    if (*c.move_xboard) {
+      EXPECT_EQ(line[1], c.move_xboard) << xboard.output;
+    }
     EXPECT_EQ(xboard.finish(5000), 0);
 
     engine_process_t uci;
@@ -141,9 +153,7 @@ TEST(ClientDialogues, IsreadyIsAnsweredAtOnce) {
 
 // "go movetime N" spends N, less the Move Overhead, and no more.
 TEST(ClientDialogues, MovetimeIsSpent) {
-  const struct {
-    int overhead, movetime;
-  } cases[] = {{50, 1000}, {0, 400}};
+  const struct { int overhead, movetime; } cases[] = {{50, 1000}, {0, 400}};
   for (const auto &c : cases) {
     engine_process_t engine;
     engine.send("uci");
@@ -182,7 +192,9 @@ TEST(ClientDialogues, EndOfInputEndsTheProcessAtOnce) {
     ASSERT_TRUE(engine.wait_for(c.wait, 20000)) << c.lines.back() << "\n" << engine.output;
     const size_t before = engine.output.size();
     EXPECT_EQ(engine.finish(3000), 0) << c.lines.back();
-    if (c.answer) EXPECT_NE(engine.output.find(c.answer, before > 0 ? before - 1 : 0), std::string::npos) << engine.output;
+    if (c.answer) {
+      EXPECT_NE(engine.output.find(c.answer, before > 0 ? before - 1 : 0), std::string::npos) << engine.output;
+    }
   }
 }
 
@@ -197,24 +209,48 @@ TEST(ClientDialogues, IllegalSetUpsAreRefused) {
   const std::string spartan = "xboard\nprotover 2\nvariant spartan\n";
   const std::string refusal = "tellusererror Illegal position\n";
   const dialogue_t cases[] = {
-      {"setboard of the orthodox start in Spartan", spartan + "setboard " + CHESS_START + "\nperft 2\n",
-       "perft 2 ", {refusal, "perft 2 640 "}, {}},
-      {"setboard of an empty board in Spartan", spartan + "setboard 8/8/8/8/8/8/8/8 w - - 0 1\nperft 2\n",
-       "perft 2 ", {refusal, "perft 2 640 "}, {}},
-      {"edit to an empty board in Spartan", spartan + "edit\n#\n.\nperft 2\n", "perft 2 ",
-       {refusal, "perft 2 640 "}, {}},
-      {"readfen of the orthodox start in Spartan", spartan + "readfen " + path + "\nperft 2\n", "perft 2 ",
-       {refusal, "perft 2 640 "}, {}},
-      {"the side not to move in check", "xboard\nnew\nsetboard 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\nperft 1\n",
-       "perft 1 ", {refusal, "perft 1 20 "}, {}},
-      {"a pawn on the first rank", "xboard\nnew\nsetboard 4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nperft 1\n", "perft 1 ",
-       {refusal, "perft 1 20 "}, {}},
-      {"a legal set-up is taken", spartan + "setboard " + SPARTAN_START + "\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n"
-       "variant normal\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nperft 1\n",
-       "perft 1 ", {"perft 1 6 "}, {"tellusererror"}},
+      {"setboard of the orthodox start in Spartan",
+       spartan + "setboard " + CHESS_START + "\nperft 2\n",
+       "perft 2 ",
+       {refusal, "perft 2 640 "},
+       {}},
+      {"setboard of an empty board in Spartan",
+       spartan + "setboard 8/8/8/8/8/8/8/8 w - - 0 1\nperft 2\n",
+       "perft 2 ",
+       {refusal, "perft 2 640 "},
+       {}},
+      {"edit to an empty board in Spartan",
+       spartan + "edit\n#\n.\nperft 2\n",
+       "perft 2 ",
+       {refusal, "perft 2 640 "},
+       {}},
+      {"readfen of the orthodox start in Spartan",
+       spartan + "readfen " + path + "\nperft 2\n",
+       "perft 2 ",
+       {refusal, "perft 2 640 "},
+       {}},
+      {"the side not to move in check",
+       "xboard\nnew\nsetboard 4k3/4R3/8/8/8/8/8/4K3 w - - 0 1\nperft 1\n",
+       "perft 1 ",
+       {refusal, "perft 1 20 "},
+       {}},
+      {"a pawn on the first rank",
+       "xboard\nnew\nsetboard 4k3/8/8/8/8/8/8/P3K3 w - - 0 1\nperft 1\n",
+       "perft 1 ",
+       {refusal, "perft 1 20 "},
+       {}},
+      {"a legal set-up is taken",
+       spartan + "setboard " + SPARTAN_START +
+           "\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\n"
+           "variant normal\nsetboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nperft 1\n",
+       "perft 1 ",
+       {"perft 1 6 "},
+       {"tellusererror"}},
       {"UCI, the orthodox start in Spartan",
-       "uci\nsetoption name UCI_Variant value spartan\nposition fen " + CHESS_START + "\ngo depth 1\n", "bestmove",
-       {"info string bad FEN", "the position stays as it was", "bestmove "}, {}},
+       "uci\nsetoption name UCI_Variant value spartan\nposition fen " + CHESS_START + "\ngo depth 1\n",
+       "bestmove",
+       {"info string bad FEN", "the position stays as it was", "bestmove "},
+       {}},
   };
   for (const dialogue_t &d : cases) check(d);
   remove(path);
@@ -224,8 +260,11 @@ TEST(ClientDialogues, IllegalSetUpsAreRefused) {
 // so and keeps the table it had.
 TEST(ClientDialogues, TableSizesTheMemoryAllows) {
   const dialogue_t cases[] = {
-      {"UCI, 2048 MB", "uci\nsetoption name Hash value 2048\nisready\ngo depth 5\n", "bestmove",
-       {"readyok\n", "bestmove "}, {"info string"}},
+      {"UCI, 2048 MB",
+       "uci\nsetoption name Hash value 2048\nisready\ngo depth 5\n",
+       "bestmove",
+       {"readyok\n", "bestmove "},
+       {"info string"}},
       {"xboard, 2048 MB", "xboard\nmemory 2048\nnew\nmemory 2048\nping 1\n", "pong 1", {"pong 1\n"}, {"telluser"}},
   };
   for (const dialogue_t &d : cases) check(d);
@@ -238,12 +277,16 @@ TEST(ClientDialogues, TableSizesTheMemoryAllows) {
     if (sscanf(line.c_str(), "MemAvailable: %llu kB", &available_kb) == 1) break;
   if (available_kb == 0 || available_kb / 1024 >= 65536) GTEST_SKIP() << "the machine has 64 GB free";
   const dialogue_t too_big[] = {
-      {"UCI, 65536 MB", "uci\nsetoption name Hash value 65536\nisready\ngo depth 5\n", "bestmove",
-       {"info string Hash 65536 MB: only ", " of memory is free; the table stays at 24 MB\n", "readyok\n",
-        "bestmove "},
+      {"UCI, 65536 MB",
+       "uci\nsetoption name Hash value 65536\nisready\ngo depth 5\n",
+       "bestmove",
+       {"info string Hash 65536 MB: only ", " of memory is free; the table stays at 24 MB\n", "readyok\n", "bestmove "},
        {}},
-      {"xboard, 65536 MB", "xboard\nnew\nmemory 65536\nping 1\n", "pong 1",
-       {"telluser Memory 65536 MB: only ", "the transposition table stays as it was\n", "pong 1\n"}, {}},
+      {"xboard, 65536 MB",
+       "xboard\nnew\nmemory 65536\nping 1\n",
+       "pong 1",
+       {"telluser Memory 65536 MB: only ", "the transposition table stays as it was\n", "pong 1\n"},
+       {}},
   };
   for (const dialogue_t &d : too_big) check(d);
 }

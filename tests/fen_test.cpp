@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr, WHITE, "", "", 0, "a1-h1 a8-h8", 0, 0, false},
         fen_case_t{"SeirawanHandKeepsHawksAndElephants", variant::seirawan, START + " [PpQqNHe] w KQkq - 0 1",
                    ORTHODOX_START, WHITE, "", "", 0, "a1-h1 a8-h8", 1 << WARLORD, 1 << MARSHAL, false}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &param) { return std::string(param.param.label); });
 
 TEST(FenSetup, StartPositionIsCountedOnceAndSideLetterOnlyFlipsTheKey) {
   game_t *white = make_game(variant::standard, (START + " w KQkq -").c_str());

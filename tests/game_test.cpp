@@ -124,7 +124,7 @@ TEST_P(PlayAndTakeBack, RestoresBoardHistoryAndRepetitionCounts) {
 
 INSTANTIATE_TEST_SUITE_P(AllGames, PlayAndTakeBack,
                          ::testing::Values(variant::standard, variant::spartan, variant::seirawan, variant::berolina),
-                         [](const auto &info) { return variant_label(info.param); });
+                         [](const auto &param) { return variant_label(param.param); });
 
 TEST(TakeBack, AtTheStartDoesNothing) {
   game_t *game = make_game(variant::standard);
@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ep_case_t{"BerolinaBlackDoubleStep", variant::berolina, nullptr, "d2b4 e7g5", "f6", "g5"},
                       ep_case_t{"SpartanHopliteJump", variant::spartan, nullptr, "e2e4 a7c5", "", ""},
                       ep_case_t{"SpartanWhiteDoubleStep", variant::spartan, nullptr, "e2e4", "e3", "e4"}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &param) { return std::string(param.param.label); });
 
 // A Berolina pawn is taken en passant on the square it passed over, and removed from
 // the square it reached.
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         fifty_case_t{"SameMoveWithoutGating", variant::seirawan, "4k3/8/8/8/8/8/8/4K1N1 [H] w - - 7 30", "g1f3", 8},
         fifty_case_t{"CountsUpTo127", variant::standard, "4k3/8/8/8/8/8/8/4K1N1 w - - 126 90", "g1f3", 127},
         fifty_case_t{"StopsAt127", variant::standard, "4k3/8/8/8/8/8/8/4K1N1 w - - 127 90", "g1f3", 127}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &param) { return std::string(param.param.label); });
 
 // Check flag -------------------------------------------------------------------------------
 
@@ -311,7 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
         check_case_t{"CastlingRookChecks", variant::standard, "5k2/8/8/8/8/8/8/4K2R w K - 0 1", "e1g1", true},
         check_case_t{"PromotionToQueenChecks", variant::standard, "3k4/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8q", true},
         check_case_t{"PromotionToKnightDoesNot", variant::standard, "3k4/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7b8n", false}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &param) { return std::string(param.param.label); });
 
 // Null move --------------------------------------------------------------------------------
 

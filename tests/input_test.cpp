@@ -156,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(
         input_case_t{"PinnedRookTakesThePinnerGating", variant::seirawan, PINNED_ROOK, "c1a1e", true, "a1=R c1=E",
                      false},
         input_case_t{"PinnedRookAlongTheRank", variant::seirawan, PINNED_ROOK, "c1d1", true, "d1=R c1=.", false}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &param) { return std::string(param.param.label); });
 
 TEST(InputMove, GatingTakesThePieceFromTheHand) {
   game_t *game = make_game(variant::seirawan);

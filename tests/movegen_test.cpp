@@ -181,9 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
                       table_case_t{"black_passed_pawn_mask", 0, 0, nullptr, "d5", "c1-e4", black_passed_pawn_mask_of},
                       table_case_t{"white_passed_pawn_mask", 0, 2, nullptr, "d4", "d5 c6-e6 b7-f7 a8-g8",
                                    white_passed_pawn_mask_of}),
-    [](const auto &info) {
-      return std::string(info.param.label) + "_" + info.param.square + "_kinds" +
-             std::to_string(info.param.white_pawn) + std::to_string(info.param.black_pawn);
+    [](const auto &param) {
+      return std::string(param.param.label) + "_" + param.param.square + "_kinds" +
+             std::to_string(param.param.white_pawn) + std::to_string(param.param.black_pawn);
     });
 
 // Only hoplites jump from their first rank; Berolina pawns, with the same steps, do not.

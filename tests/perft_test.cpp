@@ -85,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(AllGames, PerftReference,
                                            perft_file_t{"spartan.epd", variant::spartan},
                                            perft_file_t{"seirawan.epd", variant::seirawan},
                                            perft_file_t{"berolina.epd", variant::berolina}),
-                         [](const auto &info) {
-                           std::string name = info.param.file;
+                         [](const auto &param) {
+                           std::string name = param.param.file;
                            return name.substr(0, name.find('.'));
                          });
 

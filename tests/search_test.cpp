@@ -213,7 +213,7 @@ TEST(Search, WithoutAClockADecidedRootIsSearchedToTheDepthAsked) {
     const char *fen, *move, *score;
   } cases[] = {
       {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "Ra8", " 100001 "},  // mate in 1
-      {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "Kxd2", " 0 "},          // the capture leaves bare kings
+      {"4k3/8/8/8/8/8/3q4/4K3 w - - 0 1", "Kxd2", " 0 "},           // the capture leaves bare kings
       {"7k/8/8/8/8/7N/PP6/K6r w - - 0 1", "Ng1", nullptr},          // a single reply
       {"7k/8/5K2/8/8/8/8/1R6 w - - 0 1", nullptr, " 100002 "},      // mate in 2
   };
@@ -229,9 +229,13 @@ TEST(Search, WithoutAClockADecidedRootIsSearchedToTheDepthAsked) {
       for (size_t line = 0; line < plies.size(); line++, at = captured.find('\n', at) + 1) {
         const std::string text = captured.substr(at, captured.find('\n', at) - at);
         EXPECT_NE(text.find("1. "), std::string::npos) << c.fen << ": " << text;
-        if (c.move) EXPECT_NE(text.find(std::string("1. ") + c.move), std::string::npos) << c.fen << ": " << text;
+        if (c.move) {
+          EXPECT_NE(text.find(std::string("1. ") + c.move), std::string::npos) << c.fen << ": " << text;
+        }
       }
-      if (c.score) EXPECT_NE(captured.rfind(c.score), std::string::npos) << c.fen << "\n" << captured;
+      if (c.score) {
+        EXPECT_NE(captured.rfind(c.score), std::string::npos) << c.fen << "\n" << captured;
+      }
       end_game(game);
     }
   }

@@ -36,8 +36,7 @@ int go_lines(const std::string &input) {
 // stays open until every "go" has its bestmove, as an interface's does.
 std::string uci_reply(const std::string &input) {
   const int goes = go_lines(input);
-  const process_result_t r =
-      goes ? run_engine_until("uci\n" + input, "bestmove ", goes) : run_engine("uci\n" + input);
+  const process_result_t r = goes ? run_engine_until("uci\n" + input, "bestmove ", goes) : run_engine("uci\n" + input);
   EXPECT_EQ(r.status, 0) << input;
   const size_t ok = r.out.find("uciok\n");
   EXPECT_NE(ok, std::string::npos) << r.out;
@@ -146,13 +145,13 @@ TEST(Uci, MovesOfEachGame) {
       {"chess", "startpos moves g1f3h", false},
       {"seirawan", "startpos moves g1f3h", true},
       {"seirawan", "startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 e1g1h b8c6e", true},  // gated on the king's square
-      {"seirawan", "startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 h1e1e", true},       // gated on the rook's square
-      {"seirawan", "startpos moves g1f3h g8f6h b1c3h", false},  // one hawk each
+      {"seirawan", "startpos moves e2e4 e7e5 g1f3 g8f6 f1c4 f8c5 h1e1e", true},        // gated on the rook's square
+      {"seirawan", "startpos moves g1f3h g8f6h b1c3h", false},                         // one hawk each
       {"seirawan", "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[HEhe] w KQBCDFGkqbcdfg - 0 1 moves g1f3h", true},
       {"seirawan", "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[HEhe] w BCDFGbcdfgKQkq - 0 1 moves b1c3e", true},
       {"seirawan", "fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR[-] w KQkq - 0 1 moves g1f3h", false},
       {"spartan", "startpos moves e2e4 b7c6 g1f3", true},
-      {"spartan", "startpos moves e2e4 b7b6", false},  // hoplites step diagonally
+      {"spartan", "startpos moves e2e4 b7b6", false},                        // hoplites step diagonally
       {"spartan", "fen 4k3/8/8/8/8/8/1h6/4K3 b - - 0 1 moves b2a1k", true},  // a second king
       {"spartan", "fen 3kk3/8/8/8/8/8/1h6/4K3 b - - 0 1 moves b2a1k", false},
       {"spartan", "fen 3kk3/8/8/8/8/8/1h6/4K3 b - - 0 1 moves b2c1w", true},
@@ -218,7 +217,7 @@ TEST(Uci, BestmoveFollowsEveryGo) {
   struct {
     const char *input, *expected;  // the expected bestmove line, or a prefix of it
   } cases[] = {
-      {"position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1\ngo depth 5\n", "bestmove (none)"},  // mated
+      {"position fen k7/1Q6/1K6/8/8/8/8/8 b - - 0 1\ngo depth 5\n", "bestmove (none)"},      // mated
       {"position fen k7/8/1Q6/8/8/8/8/7K b - - 0 1\ngo movetime 100\n", "bestmove (none)"},  // stalemate
       // Drawn by repetition and by the fifty moves, yet the interface asks for a move.
       {"position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8\ngo depth 3\n", "bestmove "},
@@ -252,8 +251,9 @@ TEST(Uci, BestmoveFollowsEveryGo) {
 
 // A new variant starts from its own start position, and "ucinewgame" from the start too.
 TEST(Uci, VariantAndNewGameStartOver) {
-  std::string out = uci_reply("position startpos moves e2e4\nsetoption name UCI_Variant value spartan\n"
-                              "go depth 2 searchmoves e2e4\n");
+  std::string out = uci_reply(
+      "position startpos moves e2e4\nsetoption name UCI_Variant value spartan\n"
+      "go depth 2 searchmoves e2e4\n");
   EXPECT_EQ(last_bestmove(out).compare(0, 13, "bestmove e2e4"), 0) << out;
   out = uci_reply("position startpos moves e2e4\nucinewgame\ngo depth 2 searchmoves e2e4\n");
   EXPECT_EQ(last_bestmove(out).compare(0, 13, "bestmove e2e4"), 0) << out;

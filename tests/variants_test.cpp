@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                       variant_case_t{"spartan", create_spartan_game, "Spartan chess",
                                      "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -", 0, 2, "PNBRQK       ",
                                      "      hlcgwk ", " NBRQK LCGWKM", "Warlord", "R+N", 0x1e, 0xf80, 0, 0}),
-    [](const auto &info) { return std::string(info.param.label); });
+    [](const auto &param) { return std::string(param.param.label); });
 
 // Games of different rules live side by side: making one changes nothing in another.
 TEST(VariantTables, EachGameKeepsItsOwnLettersAndPawns) {
@@ -143,8 +143,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, VariantByName,
                                            by_name_case_t{"variant shogi", nullptr}, by_name_case_t{"variant", nullptr},
                                            by_name_case_t{"variant seirawan normal", create_standard_game},
                                            by_name_case_t{"variant fischerandom spartan", nullptr}),
-                         [](const auto &info) {
-                           std::string name = info.param.line;
+                         [](const auto &param) {
+                           std::string name = param.param.line;
                            for (char &ch : name)
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;

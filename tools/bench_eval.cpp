@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "eval.h"
-#include "movegen.h"
-#include "xboard.h"
-#include "playmove.h"
 #include "fen.h"
+#include "movegen.h"
+#include "playmove.h"
+#include "xboard.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Brings a machine up to what `make test` needs, and says plainly what is missing when it
-# cannot: the Debian packages (compilers, CMake, GoogleTest, fairymax, XBoard under Xvfb,
+# cannot: the Debian packages (compilers, clang-format, CMake, GoogleTest, fairymax, XBoard under Xvfb,
 # polyglot, ImageMagick, Node.js, Fairy-Stockfish) and the match runner's npm packages (its
 # referee, ffish, and Fairy-Stockfish's WebAssembly build, which knows all four games).
 #
@@ -21,6 +21,7 @@ packages=(
   "g++:g++"
   "clang:clang++"
   "libclang-rt-14-dev:"
+  "clang-format-14:clang-format-14"
   "cmake:cmake"
   "make:make"
   "libgtest-dev:"

@@ -92,8 +92,8 @@ int rook_movers_outside(const board_t &board, bitboard_t squares, sides side) {
 // Rook movers on files without pawns.
 void rooks_on_open_files(const board_t &board, eval_state_t &e) {
   const bitboard_t files_with_pawns = bitboard_t(file_set(all_pawns(board))) * board_file[0];
-  e.psq += board.rules->weights.rook_open_file * (rook_movers_outside(board, files_with_pawns, WHITE) -
-                                                  rook_movers_outside(board, files_with_pawns, BLACK));
+  e.psq += board.rules->weights.rook_open_file *
+           (rook_movers_outside(board, files_with_pawns, WHITE) - rook_movers_outside(board, files_with_pawns, BLACK));
 }
 
 void material_corrections(const board_t &board, eval_state_t &e) {

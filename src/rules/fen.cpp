@@ -222,7 +222,8 @@ namespace {
 
 bool is_letter_of(const rules_t &rules, char c) {
   if (c == ' ') return false;
-  return piece_type_of_letter(rules.piece_letters[WHITE], c) >= 0 || piece_type_of_letter(rules.piece_letters[BLACK], c) >= 0;
+  return piece_type_of_letter(rules.piece_letters[WHITE], c) >= 0 ||
+         piece_type_of_letter(rules.piece_letters[BLACK], c) >= 0;
 }
 
 bool is_hand_letter(const rules_t &rules, char c) {

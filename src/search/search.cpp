@@ -357,8 +357,8 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     const int local_beta = n == 0 ? beta : alpha + 1;
     // Near the horizon, quiet moves late in the order, or with a static score too far
     // below alpha to reach it, are not searched.
-    if (ok_to_prune && !check && !is_mate_score(alpha) && move_score <= QUIET_MOVE_SCORE &&
-        !is_capture_move(move) && !is_promotion_move(move)) {
+    if (ok_to_prune && !check && !is_mate_score(alpha) && move_score <= QUIET_MOVE_SCORE && !is_capture_move(move) &&
+        !is_promotion_move(move)) {
       if (beta == alpha + 1 && draft <= LATE_MOVE_DRAFT && searched >= LATE_MOVE_BASE + draft * draft) continue;
       if (draft <= FUTILITY_DRAFT && static_score + FUTILITY_BASE + FUTILITY_MARGIN * draft <= alpha) continue;
     }

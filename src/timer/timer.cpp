@@ -57,8 +57,7 @@ move_time_t get_move_time(const game_t *game) {
   const int64_t time_left = std::max<int64_t>(game->time_left[side], 0);
   const int64_t increment = std::max<int64_t>(game->time_inc[side], 0);
   const int64_t moves = game->movestogo > 0 ? int64_t(game->movestogo) + MOVES_TO_GO_RESERVE : SUDDEN_DEATH_MOVES;
-  const int64_t limit = std::min(time_left / LIMIT_CLOCK_DIVISOR,
-                                 LIMIT_TARGETS * (time_left / moves + increment));
+  const int64_t limit = std::min(time_left / LIMIT_CLOCK_DIVISOR, LIMIT_TARGETS * (time_left / moves + increment));
   // On a clock of a few increments only half the increment: what is left stays a reserve.
   const int64_t increment_share = time_left < LOW_CLOCK_INCREMENTS * increment
                                       ? increment / 2

@@ -38,7 +38,7 @@ struct variant_t {
 };
 // The names the interface uses; "normal" is taken for "chess", as some interfaces write it.
 constexpr variant_t VARIANTS[] = {
-    {"chess", STANDARD_GAME}, {"spartan", SPARTAN_GAME}, {"seirawan", SEIRAWAN_GAME},
+    {"chess", STANDARD_GAME},    {"spartan", SPARTAN_GAME}, {"seirawan", SEIRAWAN_GAME},
     {"berolina", BEROLINA_GAME}, {"normal", STANDARD_GAME},
 };
 constexpr int LISTED_VARIANTS = 4;
@@ -54,9 +54,9 @@ struct uci_state_t {
   std::string fen;
   std::vector<std::string> moves;
   // While a "go" runs.
-  bool wait_for_stop = false;   // "infinite" or "ponder": no bestmove before "stop"/"ponderhit"
-  bool pondering = false;       // "go ponder" until "ponderhit"
-  bool limited = false;         // the search ends by itself: a clock, a depth, nodes or a mate
+  bool wait_for_stop = false;  // "infinite" or "ponder": no bestmove before "stop"/"ponderhit"
+  bool pondering = false;      // "go ponder" until "ponderhit"
+  bool limited = false;        // the search ends by itself: a clock, a depth, nodes or a mate
   game_predicate_t clock_after_ponderhit = nullptr;
   bool stopped = false;
   bool quit = false;
@@ -454,17 +454,28 @@ go_t read_go(game_t *game, const std::vector<std::string> &words) {
   };
   for (size_t n = 1; n < words.size(); n++) {
     const std::string &word = words[n];
-    if (word == "wtime") number(n, 0, go.time[WHITE]);
-    else if (word == "btime") number(n, 0, go.time[BLACK]);
-    else if (word == "winc") number(n, 0, go.increment[WHITE]);
-    else if (word == "binc") number(n, 0, go.increment[BLACK]);
-    else if (word == "movestogo") number(n, 0, go.moves_to_go);
-    else if (word == "movetime") number(n, 0, go.move_time);
-    else if (word == "depth") number(n, 1, go.depth);
-    else if (word == "nodes") number(n, 1, go.nodes);
-    else if (word == "mate") number(n, 1, go.mate);
-    else if (word == "infinite") go.infinite = true;
-    else if (word == "ponder") go.ponder = true;
+    if (word == "wtime")
+      number(n, 0, go.time[WHITE]);
+    else if (word == "btime")
+      number(n, 0, go.time[BLACK]);
+    else if (word == "winc")
+      number(n, 0, go.increment[WHITE]);
+    else if (word == "binc")
+      number(n, 0, go.increment[BLACK]);
+    else if (word == "movestogo")
+      number(n, 0, go.moves_to_go);
+    else if (word == "movetime")
+      number(n, 0, go.move_time);
+    else if (word == "depth")
+      number(n, 1, go.depth);
+    else if (word == "nodes")
+      number(n, 1, go.nodes);
+    else if (word == "mate")
+      number(n, 1, go.mate);
+    else if (word == "infinite")
+      go.infinite = true;
+    else if (word == "ponder")
+      go.ponder = true;
     else if (word == "searchmoves") {
       // The words after it that have a move's form; those that name no legal move are said.
       for (; n + 1 < words.size() && looks_like_move(words[n + 1].c_str()); n++) {
@@ -560,15 +571,22 @@ bool uci_line(const char *line) {
   if (words.empty()) return true;
   const std::string &word = words[0];
   if (word == "quit") return false;
-  if (word == "uci") answer_uci();
-  else if (word == "isready") say("readyok");
-  else if (word == "ucinewgame") new_game();
-  else if (word == "setoption") cmd_setoption(words);
-  else if (word == "position") cmd_position(words);
-  else if (word == "go") cmd_go(words);
+  if (word == "uci")
+    answer_uci();
+  else if (word == "isready")
+    say("readyok");
+  else if (word == "ucinewgame")
+    new_game();
+  else if (word == "setoption")
+    cmd_setoption(words);
+  else if (word == "position")
+    cmd_position(words);
+  else if (word == "go")
+    cmd_go(words);
   else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") {
     // Nothing runs that they could stop; nothing to register.
-  } else answer_unknown(word);
+  } else
+    answer_unknown(word);
   return !uci.quit;
 }
 
