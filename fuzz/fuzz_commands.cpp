@@ -164,7 +164,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_initialise();
   // Program-wide settings a session may have changed.
   reset_input();
-  set_xboard_output_function(log_xboard_output);
+  set_xboard_output_function(write_output);
   sgenrand(1);
 
   static loop_state_t state;

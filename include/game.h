@@ -121,6 +121,10 @@ bool set_transposition_table_size(game_t *game, uint64_t nelem);
 bool table_fits(const game_t *game, uint64_t nelem);
 // Bytes of memory that can be had now.
 uint64_t memory_available();
+// Table sizes in the interfaces' units: the entries of a table of so many megabytes (any
+// number, however large), and the megabytes a number of entries takes.
+uint64_t table_entries_in_megabytes(uint64_t megabytes);
+uint64_t table_megabytes(uint64_t entries);
 void replace_text(char *&field, const char *text);
 
 // Default output hooks -----------------------------------------------------------------

@@ -28,6 +28,10 @@ bool input_ended();
 void put_aside_line(const char *line, line_status status);
 bool lines_put_aside();
 line_status take_aside_line(char *buffer);
+// The next line for a command loop: a line put aside while the engine thought, else one
+// from standard input (waiting for it when `wait`). NONE when `wait` is false and none is
+// there.
+line_status next_loop_line(char *buffer, bool wait);
 // Forgets the reader's state: the buffered bytes, the end of input and the lines put
 // aside (for a new input stream).
 void reset_input();

@@ -13,6 +13,12 @@ inline constexpr int MATE_THRESHOLD = 15000;  // beyond this a score is a mate s
 inline constexpr int NO_SCORE = -32000;
 inline constexpr int MAX_ITERATIONS = 60;
 inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
+// A mate score in moves, as interfaces show it: N when the side to move mates in N moves,
+// -N when it is mated in N.
+inline int mate_in_moves(int score) {
+  if (score > MATE_THRESHOLD) return (MATE_SCORE - score) / 2 + 1;
+  return -((MATE_SCORE + score + 1) / 2);
+}
 
 // Move ordering --------------------------------------------------------------------------
 void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move);

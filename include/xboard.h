@@ -8,17 +8,11 @@
 
 #include "game.h"
 #include "input.h"
+#include "interface.h"
 #include "movelist.h"
 #include "pieces.h"
 
-inline constexpr const char *PROGRAM_NAME = "Tolvaren";
-inline constexpr const char *VERSION_NUMBER = "83";
-inline constexpr const char *BUILD_LABEL = "[83 Feb  3 2013]";
-inline constexpr const char *ARCH_LABEL = "(i386)";
-
 // Output primitives --------------------------------------------------------------------
-// Every answer is written whole, however long, with its line end.
-void log_xboard_output(const char *fmt, ...);
 char *chomp(char *s);
 
 // Variants -----------------------------------------------------------------------------
@@ -27,18 +21,15 @@ game_t *create_standard_game();
 game_t *create_seirawan_game();
 game_t *create_berolina_game();
 game_t *create_spartan_game();
-// The constructor named in a "variant" line, or none.
+// The constructor of the first game named in a "variant" line, or none (also for the
+// games named only to be refused).
 variant_constructor_t variant_by_name(const char *line);
-extern const char *standard_variants[];
 
-// Move input and output -----------------------------------------------------------------
-bool input_move(game_t *game, const char *move);
+// Move output ---------------------------------------------------------------------------
 // The text after "move " when the engine announces its move; buffer of 64 characters.
 char *move_announcement(const rules_t &rules, move_t move, char *buffer);
 
-// The engine and its command loop ------------------------------------------------------
-void initialise_engine();
-
+// The command loop ------------------------------------------------------------------------
 inline constexpr int DEFAULT_SEARCH_DEPTH = 60;
 
 struct loop_state_t {
@@ -48,8 +39,8 @@ struct loop_state_t {
   int depth;
   uint64_t hash_size;
   int nps;
-  int time_per_move;  // milliseconds, as last given by "st"; 0 when none
-  variant_constructor_t new_variant_game;
+  int time_per_move;   // milliseconds, as last given by "st"; 0 when none
+  game_kinds variant;  // the game "new" and the implicit games build
   movelist_t movelist;
   bool prompt;      // the prompt before each line; "xboard" turns it off
   bool may_ponder;  // "hard": think on the opponent's time
@@ -81,8 +72,6 @@ struct command_t {
   while_thinking_t while_thinking;
 };
 const command_t *find_command(const char *input);
-// Whether the text has the form of a move ("e2e4", "g1f3h", "H@b1", "O-O", "Nf3").
-bool looks_like_move(const char *text);
 // Ends the current game and builds the next; false (and no game) when it cannot be built.
 bool replace_game(loop_state_t &state);
 // Tells the interface when the table had to be smaller than asked for.
@@ -102,9 +91,8 @@ extern loop_state_t *active_loop;
 void init_loop_state(loop_state_t &state);
 void rebuild_movelist(loop_state_t &state);
 void write_prompt(const loop_state_t &state);
-// The next line for the loop: a line put aside while the engine thought, else one from
-// standard input (waiting for it when `wait`). NONE when `wait` is false and none is there.
-line_status next_loop_line(char *buffer, bool wait);
 // Handles one stripped line; answers false for "quit".
 bool dispatch_line(loop_state_t &state, char *input);
+// The xboard session, from its first line to "quit" or the end of input; the greeting is
+// written, and the first line may wait among the lines put aside. The exit status.
 int command_loop();

@@ -1,6 +1,24 @@
-// Tolvaren: a chess engine for orthodox, Spartan, Seirawan and Berolina chess,
-// speaking the xboard protocol on standard input and output.
+// Tolvaren: a chess engine for orthodox, Spartan, Seirawan and Berolina chess, speaking
+// the xboard protocol or UCI on standard input and output. The first line decides which.
 
+#include <cstring>
+
+#include "input.h"
+#include "interface.h"
+#include "uci.h"
 #include "xboard.h"
 
-int main(int, char **) { return command_loop(); }
+int main(int, char **) {
+  initialise_engine();
+  write_greeting();
+  static char first[LINE_BUFFER_SIZE];
+  const line_status status = read_input_line(first, true);
+  const char *line = first;
+  while (*line == ' ' || *line == '\t') line++;
+  if (status == line_status::LINE && strcmp(line, "uci") == 0) {
+    write_output("\n");  // ends the prompt's line
+    return uci_loop();
+  }
+  put_aside_line(first, status);
+  return command_loop();
+}

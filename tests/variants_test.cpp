@@ -182,7 +182,7 @@ TEST(VariantByName, AnUnknownNameIsRefusedAndTheGameGoesOn) {
 
 TEST(VariantByName, AnnouncedVariantsIncludeBerolina) {
   std::vector<std::string> names;
-  for (const char **name = standard_variants; *name; name++) names.emplace_back(*name);
+  for (const variant_t &variant : VARIANTS) names.emplace_back(variant.xboard_name);
   EXPECT_EQ(names, (std::vector<std::string>{"normal", "spartan", "seirawan", "berolina"}));
 }
 

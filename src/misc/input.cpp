@@ -137,6 +137,11 @@ line_status take_aside_line(char *buffer) {
   return status;
 }
 
+line_status next_loop_line(char *buffer, bool wait) {
+  const line_status aside = take_aside_line(buffer);
+  return aside != line_status::NONE ? aside : read_input_line(buffer, wait);
+}
+
 void reset_input() {
   reader.start = reader.end = 0;
   reader.ended = reader.skipping = false;

@@ -124,6 +124,13 @@ uint64_t memory_available() {
   return uint64_t(pages) * uint64_t(page_size);
 }
 
+uint64_t table_entries_in_megabytes(uint64_t megabytes) {
+  constexpr uint64_t MEGABYTE = 1 << 20;
+  return (megabytes > UINT64_MAX / MEGABYTE ? UINT64_MAX : megabytes * MEGABYTE) / sizeof(hash_table_entry_t);
+}
+
+uint64_t table_megabytes(uint64_t entries) { return entries * sizeof(hash_table_entry_t) >> 20; }
+
 bool table_fits(const game_t *game, uint64_t nelem) {
   const hash_table_t *held = game ? game->transposition_table : nullptr;
   const uint64_t freed = held ? table_bytes(held->number_of_elements) : 0;

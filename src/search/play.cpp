@@ -43,9 +43,8 @@ unsigned long long centiseconds(const game_t *game) { return (get_timer() - game
 // and -100000 - N when mated in N.
 constexpr int XBOARD_MATE = 100000;
 int xboard_score(int score) {
-  if (score > MATE_THRESHOLD) return XBOARD_MATE + (MATE_SCORE - score) / 2 + 1;
-  if (score < -MATE_THRESHOLD) return -XBOARD_MATE - (MATE_SCORE + score + 1) / 2;
-  return score;
+  if (!is_mate_score(score)) return score;
+  return score > 0 ? XBOARD_MATE + mate_in_moves(score) : -XBOARD_MATE + mate_in_moves(score);
 }
 
 void print_line_of_moves(const game_t *game, output_function_t out) {
@@ -390,7 +389,7 @@ bool computer_play(game_t *game, int max_depth) {
       if (game->output_iteration) game->output_iteration("Mate in %d (%d ply)\n", md / 2 + 1, md);
       game->search.pause_analysis = true;
       if (playing_on_clock() && (mate_depth <= depth || game->length_of_variation[0] == mate_depth)) break;
-      if (game->mate_limit > 0 && best_score > 0 && md / 2 + 1 <= game->mate_limit) break;
+      if (game->mate_limit > 0 && best_score > 0 && mate_in_moves(best_score) <= game->mate_limit) break;
     }
     if (!completed || game->search.abort_search) break;
     // Pondering and analysis stop when a line waits (through the clock test below); their

@@ -18,30 +18,18 @@
 
 #include "fen.h"
 #include "input.h"
+#include "interface.h"
 #include "movegen.h"
 #include "playmove.h"
 #include "rules.h"
 #include "search.h"
-#include "xboard.h"
 
 namespace {
 
 constexpr int DEFAULT_HASH_MB = 24;
 constexpr int MAX_HASH_MB = 65536;
-constexpr uint64_t BYTES_PER_ENTRY = 24;
 constexpr int DEFAULT_MOVE_OVERHEAD_MS = 50;
 constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
-
-struct variant_t {
-  const char *name;
-  game_kinds kind;
-};
-// The names the interface uses; "normal" is taken for "chess", as some interfaces write it.
-constexpr variant_t VARIANTS[] = {
-    {"chess", STANDARD_GAME},    {"spartan", SPARTAN_GAME}, {"seirawan", SEIRAWAN_GAME},
-    {"berolina", BEROLINA_GAME}, {"normal", STANDARD_GAME},
-};
-constexpr int LISTED_VARIANTS = 4;
 
 struct uci_state_t {
   game_t *game = nullptr;
@@ -66,7 +54,7 @@ struct uci_state_t {
 uci_state_t uci;
 
 // Output: each line is written whole.
-void say(const std::string &line) { log_xboard_output("%s\n", line.c_str()); }
+void say(const std::string &line) { write_output("%s\n", line.c_str()); }
 void tell(const std::string &text) { say("info string " + text); }
 
 // Words -----------------------------------------------------------------------------------
@@ -109,24 +97,23 @@ bool read_number(const std::string &text, long long low, long long high, long lo
 
 void report_iteration(const game_t *game, int depth, int score);
 
-uint64_t hash_entries(int megabytes) { return uint64_t(megabytes) * 1048576 / BYTES_PER_ENTRY; }
-std::string megabytes(uint64_t bytes) { return std::to_string(bytes >> 20) + " MB"; }
+uint64_t hash_entries(int megabytes) { return table_entries_in_megabytes(uint64_t(megabytes)); }
 
 // Says so when the game's table is smaller than the Hash option asks.
 void report_table(const game_t *game) {
   if (!game->transposition_table)
     tell("no memory for a transposition table: searching without one");
   else if (game->default_hash_size < hash_entries(uci.hash_mb))
-    tell("transposition table of " + megabytes(uint64_t(game->default_hash_size) * BYTES_PER_ENTRY) +
-         ": no memory for more");
+    tell("transposition table of " + std::to_string(table_megabytes(game->default_hash_size)) +
+         " MB: no memory for more");
 }
 
 // The Hash option: a table of the size asked when the memory is there; otherwise the
 // option and the table stay as they were.
 void set_hash(int mb) {
   if (!table_fits(uci.game, hash_entries(mb))) {
-    tell("Hash " + std::to_string(mb) + " MB: only " + megabytes(memory_available()) +
-         " of memory is free; the table stays at " + std::to_string(uci.hash_mb) + " MB");
+    tell("Hash " + std::to_string(mb) + " MB: only " + std::to_string(memory_available() >> 20) +
+         " MB of memory is free; the table stays at " + std::to_string(uci.hash_mb) + " MB");
     return;
   }
   uci.hash_mb = mb;
@@ -191,9 +178,7 @@ std::string move_text(const game_t *game, move_t move) {
 // Thinking output --------------------------------------------------------------------------
 
 std::string score_text(int score) {
-  if (score > MATE_THRESHOLD) return "mate " + std::to_string((MATE_SCORE - score) / 2 + 1);
-  if (score < -MATE_THRESHOLD) return "mate -" + std::to_string((MATE_SCORE + score + 1) / 2);
-  return "cp " + std::to_string(score);
+  return is_mate_score(score) ? "mate " + std::to_string(mate_in_moves(score)) : "cp " + std::to_string(score);
 }
 
 void report_iteration(const game_t *game, int depth, int score) {
@@ -322,7 +307,7 @@ void answer_uci() {
   say("option name Clear Hash type button");
   say("option name Ponder type check default false");
   std::string variants = "option name UCI_Variant type combo default chess";
-  for (int n = 0; n < LISTED_VARIANTS; n++) variants += std::string(" var ") + VARIANTS[n].name;
+  for (const variant_t &variant : VARIANTS) variants += std::string(" var ") + variant.uci_name;
   say(variants);
   say("option name UCI_AnalyseMode type check default false");
   say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
@@ -377,14 +362,13 @@ void cmd_setoption(const std::vector<std::string> &words) {
   } else if (key == "move overhead") {
     read_spin(name, value, 0, MAX_MOVE_OVERHEAD_MS, uci.move_overhead);
   } else if (key == "uci_variant") {
-    const std::string wanted = lower(value);
-    for (const variant_t &variant : VARIANTS)
-      if (wanted == variant.name) {
-        const game_kinds before = uci.variant;
-        uci.variant = variant.kind;
-        if (!new_game()) uci.variant = before;
-        return;
-      }
+    // Interfaces write "normal" for chess too, as xboard does.
+    if (const variant_t *variant = variant_named(lower(value))) {
+      const game_kinds before = uci.variant;
+      uci.variant = variant->kind;
+      if (!new_game()) uci.variant = before;
+      return;
+    }
     tell("unknown variant '" + value + "'; this engine plays chess, spartan, seirawan and berolina");
   } else {
     tell("no such option: " + name);

@@ -23,8 +23,6 @@ namespace {
 constexpr int DEFAULT_BENCH_DEPTH = 7;
 constexpr int MINIMUM_MOVE_TIME = 1;  // "st 0": move at once with what the quick scores found
 constexpr int MAX_PERFT_DEPTH = 64;
-constexpr uint64_t BYTES_PER_MEGABYTE = 1048576;
-constexpr uint64_t BYTES_PER_ENTRY = 24;
 constexpr size_t FEN_LINE_SIZE = 4096;
 
 // Leading number of a command argument; false when there is none.
@@ -55,51 +53,48 @@ const char *argument_at(const char *input, size_t position) {
 
 void cmd_xboard(loop_state_t &state, const char *) {
   state.prompt = false;
-  log_xboard_output("\n");
+  write_output("\n");
 }
 
 void cmd_protover(loop_state_t &, const char *) {
-  log_xboard_output(
+  write_output(
       "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 "
       "nps=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
       PROGRAM_NAME, VERSION_NUMBER, BUILD_LABEL, ARCH_LABEL);
-  log_xboard_output("feature variants=\"");
-  for (const char **name = standard_variants; *name; name++)
-    log_xboard_output("%s%s", name == standard_variants ? "" : ",", *name);
-  log_xboard_output("\"\n");
-  log_xboard_output("feature done=1\n");
+  write_output("feature variants=\"");
+  for (const variant_t &variant : VARIANTS) write_output("%s%s", &variant == VARIANTS ? "" : ",", variant.xboard_name);
+  write_output("\"\n");
+  write_output("feature done=1\n");
 }
 
 void cmd_nothing(loop_state_t &, const char *) {}
 
 void cmd_variants(loop_state_t &, const char *) {
-  for (const char **name = standard_variants; *name; name++) printf("%s\n", *name);
+  for (const variant_t &variant : VARIANTS) write_output("%s\n", variant.xboard_name);
 }
 
 // "variant NAME": one of the names we list, exactly; any other keeps the game in play.
 void cmd_variant(loop_state_t &state, const char *input) {
   const char *name = argument_at(input, 8);
-  variant_constructor_t chosen = nullptr;
-  for (const char **known = standard_variants; *known && !chosen; known++)
-    if (strcmp(name, *known) == 0) chosen = variant_by_name(*known);
-  if (!chosen) {
-    log_xboard_output("Error (unsupported variant): %s\n", name);
+  const variant_t *chosen = variant_named(name);
+  if (!chosen || strcmp(chosen->xboard_name, name) != 0) {
+    write_output("Error (unsupported variant): %s\n", name);
     return;
   }
-  state.new_variant_game = chosen;
+  state.variant = chosen->kind;
   const bool analysing = state.game && state.game->analysing;
   if (!replace_game(state)) return;
   state.game->analysing = analysing;
-  if (state.game->board.rules->xb_pieces) log_xboard_output("%s", state.game->board.rules->xb_pieces);
+  if (state.game->board.rules->xb_pieces) write_output("%s", state.game->board.rules->xb_pieces);
   if (state.game->xb_setup && state.game->start_fen)
-    log_xboard_output("setup %s %s\n", state.game->xb_setup, state.game->start_fen);
+    write_output("setup %s %s\n", state.game->xb_setup, state.game->start_fen);
 }
 
 // "new": orthodox chess at its start, whatever was played before; interfaces name the
 // variant after it when the game is another. Analysis goes on in the new game.
 void cmd_new(loop_state_t &state, const char *) {
   const bool analysing = state.game && state.game->analysing;
-  state.new_variant_game = create_standard_game;
+  state.variant = STANDARD_GAME;
   if (!replace_game(state)) return;
   if (analysing) {
     state.game->analysing = true;
@@ -117,21 +112,21 @@ void cmd_memory(loop_state_t &state, const char *input) {
   char *end = nullptr;
   const unsigned long long megabytes = strtoull(text, &end, 10);
   if (end == text || *text == '-') return;
-  const uint64_t bytes = megabytes > UINT64_MAX / BYTES_PER_MEGABYTE ? UINT64_MAX : megabytes * BYTES_PER_MEGABYTE;
-  if (!table_fits(state.game, bytes / BYTES_PER_ENTRY)) {
-    log_xboard_output("telluser Memory %llu MB: only %llu MB free; the transposition table stays as it was\n",
-                      megabytes, static_cast<unsigned long long>(memory_available() / BYTES_PER_MEGABYTE));
+  const uint64_t entries = table_entries_in_megabytes(megabytes);
+  if (!table_fits(state.game, entries)) {
+    write_output("telluser Memory %llu MB: only %llu MB free; the transposition table stays as it was\n", megabytes,
+                 static_cast<unsigned long long>(memory_available() >> 20));
     return;
   }
-  state.hash_size = bytes / BYTES_PER_ENTRY;
+  state.hash_size = entries;
   if (!state.game) return;
   set_transposition_table_size(state.game, state.hash_size);
   report_table_size(state.game, state.hash_size);
 }
 
 void cmd_post(loop_state_t &state, const char *) {
-  set_xboard_output_function(log_xboard_output);
-  if (state.game) state.game->xboard_output = log_xboard_output;
+  set_xboard_output_function(write_output);
+  if (state.game) state.game->xboard_output = write_output;
 }
 
 void cmd_nopost(loop_state_t &state, const char *) {
@@ -174,7 +169,7 @@ void cmd_remove(loop_state_t &state, const char *) { take_back(state, 2); }
 // and the game stays as it was.
 void set_position(loop_state_t &state, const char *fen) {
   if (fen_fault(*state.game->board.rules, fen)) {
-    log_xboard_output("tellusererror Illegal position\n");
+    write_output("tellusererror Illegal position\n");
     return;
   }
   setup_fen_position(state.game, fen);
@@ -186,7 +181,7 @@ void cmd_setboard(loop_state_t &state, const char *input) {
   const char *text = strchr(input, ' ');
   if (!state.game && !replace_game(state)) return;
   if (!text) {
-    log_xboard_output("tellusererror Illegal position\n");
+    write_output("tellusererror Illegal position\n");
     return;
   }
   while (*text == ' ' || *text == '\t') text++;
@@ -224,7 +219,7 @@ void cmd_readfen(loop_state_t &state, const char *input) {
   const bool read = file && fgets(line, sizeof line, file) != nullptr;
   if (file) fclose(file);
   if (!read) {
-    log_xboard_output("Error (cannot read a position from the file): %s\n", input);
+    write_output("Error (cannot read a position from the file): %s\n", input);
     return;
   }
   if (!state.game && !replace_game(state)) return;
@@ -277,7 +272,7 @@ void cmd_prompt(loop_state_t &state, const char *input) {
 void cmd_usermove(loop_state_t &state, const char *input) {
   const char *move = argument_at(input, 9);
   if (!looks_like_move(move))
-    log_xboard_output("Illegal move: %s\n", move);
+    write_output("Illegal move: %s\n", move);
   else
     answer_move_or_unknown(state, move);
 }
@@ -313,7 +308,7 @@ void send_legal_move_targets(const loop_state_t &state, int from) {
     if (rank) text[len++] = '/';
   }
   text[len] = '\0';
-  log_xboard_output("highlight %s\n", text);
+  write_output("highlight %s\n", text);
 }
 
 void cmd_lift(loop_state_t &state, const char *input) {
@@ -349,10 +344,10 @@ void cmd_hint(loop_state_t &state, const char *) {
   move_announcement(*game->board.rules, game->ponder_move, text);
   size_t length = strlen(text);
   while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
-  log_xboard_output("Hint: %s\n", text);
+  write_output("Hint: %s\n", text);
 }
 
-void cmd_ping(loop_state_t &, const char *input) { log_xboard_output("pong %s\n", argument_at(input, 5)); }
+void cmd_ping(loop_state_t &, const char *input) { write_output("pong %s\n", argument_at(input, 5)); }
 
 // "time N": the engine's clock in centiseconds, less a safety margin.
 void cmd_time(loop_state_t &state, const char *input) {
@@ -426,13 +421,13 @@ void cmd_level(loop_state_t &state, const char *input) {
 void cmd_perft(loop_state_t &state, const char *input, bool divide) {
   long depth = 0;
   if (!read_int(argument_at(input, divide ? 7 : 6), depth) || depth < 1 || depth > MAX_PERFT_DEPTH) {
-    log_xboard_output("telluser usage: %s N, with N from 1 to %d\n", divide ? "divide" : "perft", MAX_PERFT_DEPTH);
+    write_output("telluser usage: %s N, with N from 1 to %d\n", divide ? "divide" : "perft", MAX_PERFT_DEPTH);
     return;
   }
   // Before any game: the start position of the selected variant, in a game of its own.
   game_t *game = state.game;
   if (!game) {
-    game = state.new_variant_game();
+    game = create_variant_game(rules_of(state.variant));
     if (!game) return;
     set_transposition_table_size(game, 1);
     start_new_game(game);
@@ -448,8 +443,8 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
       if (move_is_legal_after(game, move)) {
         const uint64_t count = perft(game, int(depth) - 1);
         nodes += count;
-        log_xboard_output("%s %llu\n", move_coordinates(*game->board.rules, move, nullptr),
-                          static_cast<unsigned long long>(count));
+        write_output("%s %llu\n", move_coordinates(*game->board.rules, move, nullptr),
+                     static_cast<unsigned long long>(count));
       }
       takeback(game);
     }
@@ -457,8 +452,8 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
     nodes = perft(game, int(depth));
   }
   const double seconds = double(get_timer() - start) / 1e6;
-  log_xboard_output("perft %ld %llu time %.3f nps %.0f\n", depth, static_cast<unsigned long long>(nodes), seconds,
-                    seconds > 0 ? double(nodes) / seconds : 0.0);
+  write_output("perft %ld %llu time %.3f nps %.0f\n", depth, static_cast<unsigned long long>(nodes), seconds,
+               seconds > 0 ? double(nodes) / seconds : 0.0);
   if (game != state.game) end_game(game);
 }
 
@@ -471,8 +466,8 @@ void cmd_bench(loop_state_t &, const char *input) {
   if (!read_int(argument_at(input, 6), depth) || depth < 1 || depth > MAX_ITERATIONS) depth = DEFAULT_BENCH_DEPTH;
   const bench_result_t result = run_bench(int(depth));
   const uint64_t nps = result.milliseconds ? result.nodes * 1000 / result.milliseconds : result.nodes;
-  log_xboard_output("bench %llu nodes %llu ms %llu nps\n", static_cast<unsigned long long>(result.nodes),
-                    static_cast<unsigned long long>(result.milliseconds), static_cast<unsigned long long>(nps));
+  write_output("bench %llu nodes %llu ms %llu nps\n", static_cast<unsigned long long>(result.nodes),
+               static_cast<unsigned long long>(result.milliseconds), static_cast<unsigned long long>(nps));
 }
 
 void cmd_board(loop_state_t &state, const char *) {
@@ -594,7 +589,7 @@ bool edit_position_line(loop_state_t &state, const char *input) {
     const char letter = input[0] == 'x' ? 0 : state.edit_colour == WHITE ? input[0] : char(tolower(input[0]));
     const char *army = state.game->board.rules->piece_letters[state.edit_colour];
     if (letter && piece_type_of_letter(army, letter) < 0) {
-      log_xboard_output("Error (no such piece): %s\n", input);
+      write_output("Error (no such piece): %s\n", input);
       return true;
     }
     state.edit_board[square] = letter;
@@ -608,9 +603,9 @@ bool edit_position_line(loop_state_t &state, const char *input) {
 bool replace_game(loop_state_t &state) {
   end_game(state.game);
   state.result_shown = false;
-  state.game = state.new_variant_game ? state.new_variant_game() : nullptr;
+  state.game = create_variant_game(rules_of(state.variant));
   if (!state.game) {
-    log_xboard_output("telluser Could not initialise game!\n");
+    write_output("telluser Could not initialise game!\n");
     return false;
   }
   set_transposition_table_size(state.game, state.hash_size);
@@ -621,10 +616,10 @@ bool replace_game(loop_state_t &state) {
 void report_table_size(const game_t *game, uint64_t requested) {
   const uint64_t wanted = std::clamp<uint64_t>(requested, 1, UINT32_MAX);
   if (!game->transposition_table)
-    log_xboard_output("telluser No memory for a transposition table: searching without one\n");
+    write_output("telluser No memory for a transposition table: searching without one\n");
   else if (game->default_hash_size < wanted)
-    log_xboard_output("telluser Transposition table of %u entries (%u MB): no memory for more\n",
-                      game->default_hash_size, unsigned(uint64_t(game->default_hash_size) * BYTES_PER_ENTRY >> 20));
+    write_output("telluser Transposition table of %u entries (%u MB): no memory for more\n", game->default_hash_size,
+                 unsigned(table_megabytes(game->default_hash_size)));
 }
 
 const command_t *find_command(const char *input) {
@@ -635,36 +630,13 @@ const command_t *find_command(const char *input) {
   return nullptr;
 }
 
-// A move has no blank, a digit, and only a move's letters; it starts with a square
-// (e2e4, e7e8q, g1f3h, e4), a dropped piece (H@b1), a pawn's capture (exd5) or a piece
-// letter (Nf3, Qh4xe1); castling is O-O or O-O-O (also with zeros).
-bool looks_like_move(const char *text) {
-  if (!*text || text[strcspn(text, " \t")]) return false;
-  if (strncmp(text, "O-O", 3) == 0 || strncmp(text, "0-0", 3) == 0) return true;
-  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  const bool square_first = lower(text[0]) && digit(text[1]);
-  const bool drop = isalpha(static_cast<unsigned char>(text[0])) && text[1] == '@';
-  const bool pawn_capture = lower(text[0]) && text[1] == 'x';
-  const bool piece_first = text[0] >= 'A' && text[0] <= 'Z';
-  if (!square_first && !drop && !pawn_capture && !piece_first) return false;
-  bool has_digit = false;
-  for (const char *p = text; *p; p++) {
-    if (digit(*p))
-      has_digit = true;
-    else if (!isalpha(static_cast<unsigned char>(*p)) && !strchr("@=+#x!?-", *p))
-      return false;
-  }
-  return has_digit;
-}
-
 void answer_move_or_unknown(loop_state_t &state, const char *input) {
   if (!*input) return;
   if (!looks_like_move(input)) {
-    log_xboard_output("Error (unknown command): %.*s\n", int(first_word_length(input)), input);
+    write_output("Error (unknown command): %.*s\n", int(first_word_length(input)), input);
     return;
   }
-  if (!state.game || !input_move(state.game, input)) log_xboard_output("Illegal move: %s\n", input);
+  if (!state.game || !input_move(state.game, input)) write_output("Illegal move: %s\n", input);
 }
 
-void refuse_long_line(const char *start) { log_xboard_output("Error (line too long): %.20s...\n", start); }
+void refuse_long_line(const char *start) { write_output("Error (line too long): %.20s...\n", start); }

@@ -99,7 +99,7 @@ bool keyboard_input_analyse(game_t *game) {
       return false;
     }
     if (input_move(game, line)) return true;
-    log_xboard_output("Illegal move: %s\n", line);
+    write_output("Illegal move: %s\n", line);
     return false;
   }
   const char *word = command->word;

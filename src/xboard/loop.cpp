@@ -12,7 +12,6 @@
 #include "hashkey.h"
 #include "movegen.h"
 #include "search.h"
-#include "uci.h"
 #include "xboard.h"
 
 loop_state_t *active_loop = nullptr;
@@ -27,13 +26,13 @@ void announce_result(loop_state_t &state) {
   state.result_ply = game->moves_played;
   state.result_key = game->board.hash;
   if (game->search.win_or_loss)
-    log_xboard_output("%s\n", game->board.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
+    write_output("%s\n", game->board.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
   else if (game->fifty_counter[game->moves_played] >= FIFTY_MOVE_LIMIT)
-    log_xboard_output("1/2-1/2 {Draw by 50 move rule}\n");
+    write_output("1/2-1/2 {Draw by 50 move rule}\n");
   else if (count_repetition(game) > 2)
-    log_xboard_output("1/2-1/2 {Draw by repetition rule}\n");
+    write_output("1/2-1/2 {Draw by repetition rule}\n");
   else
-    log_xboard_output("1/2-1/2 {Stalemate}\n");
+    write_output("1/2-1/2 {Stalemate}\n");
 }
 
 // Whether the tail would ponder: play mode, the opponent to move, a move to ponder on.
@@ -47,7 +46,7 @@ bool ponder_pending(const loop_state_t &state) {
 void engine_turn(loop_state_t &state) {
   game_t *game = state.game;
   if (state.nps >= 0 && state.time_per_move == 0) {
-    log_xboard_output("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
+    write_output("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
     game->max_nodes = uint32_t(state.nps);
   }
   game->pondering = false;
@@ -58,7 +57,7 @@ void engine_turn(loop_state_t &state) {
   }
   if (game->moves_played != ply + 1) return;  // an analysing game chooses but does not play
   char text[64];
-  log_xboard_output("move %s\n", move_announcement(*game->board.rules, game->move_list[game->moves_played - 1], text));
+  write_output("move %s\n", move_announcement(*game->board.rules, game->move_list[game->moves_played - 1], text));
   if (game->movestogo != 0 && --game->movestogo == 0) game->movestogo = game->movestotc;
 }
 
@@ -84,14 +83,7 @@ void loop_tail(loop_state_t &state) {
 
 }  // namespace
 
-// Output and input primitives -------------------------------------------------------------
-
-void log_xboard_output(const char *fmt, ...) {
-  va_list ap;
-  va_start(ap, fmt);
-  vfprintf(stdout, fmt, ap);
-  va_end(ap);
-}
+// Output primitives ---------------------------------------------------------------------
 
 char *chomp(char *s) {
   char *newline = strchr(s, '\n');
@@ -127,16 +119,6 @@ char *move_announcement(const rules_t &rules, move_t move, char *buffer) {
 
 // The loop ---------------------------------------------------------------------------------
 
-void initialise_engine() {
-  initialise_movement_tables();
-  load_square_names(8, 8);
-  initialise_rules();
-  initialise_evaluation();
-  initialise_hash_keys();
-  set_default_output_function(nullptr);
-  set_xboard_output_function(log_xboard_output);
-}
-
 void init_loop_state(loop_state_t &state) {
   state.game = nullptr;
   state.in_play = true;
@@ -145,7 +127,7 @@ void init_loop_state(loop_state_t &state) {
   state.hash_size = DEFAULT_HASH_SIZE;
   state.nps = -1;
   state.time_per_move = 0;
-  state.new_variant_game = create_standard_game;
+  state.variant = STANDARD_GAME;
   state.movelist.num_moves = state.movelist.cur_move = 0;
   state.prompt = true;
   state.may_ponder = false;
@@ -186,23 +168,15 @@ bool dispatch_line(loop_state_t &state, char *input) {
   return true;
 }
 
-line_status next_loop_line(char *buffer, bool wait) {
-  const line_status aside = take_aside_line(buffer);
-  return aside != line_status::NONE ? aside : read_input_line(buffer, wait);
-}
-
 int command_loop() {
   static char buffer[LINE_BUFFER_SIZE];
   static loop_state_t state;
-  initialise_engine();
-  setvbuf(stdout, nullptr, _IONBF, 0);
-  printf("%s %s %s\nWelcome.\n", PROGRAM_NAME, BUILD_LABEL, ARCH_LABEL);
   init_loop_state(state);
 
   for (bool first_line = true;; first_line = false) {
     rebuild_movelist(state);
     buffer[0] = '\0';
-    if (state.prompt) write_prompt(state);
+    if (state.prompt && !first_line) write_prompt(state);  // the greeting wrote the first
     // While a ponder move is known the loop only reads a line that is already there,
     // and otherwise goes on to ponder.
     const bool ponder_pass = ponder_pending(state) && !input_line_waiting();
@@ -214,11 +188,6 @@ int command_loop() {
     }
     char *input = buffer;
     while (isspace(static_cast<unsigned char>(*input))) input++;
-    // "uci" as the first line: the interface speaks UCI from here on.
-    if (first_line && status == line_status::LINE && strcmp(input, "uci") == 0) {
-      if (state.prompt) printf("\n");
-      return uci_loop();
-    }
     if (!dispatch_line(state, input)) break;
   }
   end_game(state.game);

@@ -5,8 +5,6 @@
 #include "rules.h"
 #include "xboard.h"
 
-const char *standard_variants[] = {"normal", "spartan", "seirawan", "berolina", nullptr};
-
 namespace {
 
 struct variant_name_t {

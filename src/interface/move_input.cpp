@@ -1,12 +1,13 @@
-// Matching move text from the interface against the generated moves.
+// Moves from the interface: the form of a move, and matching its text against the
+// generated moves.
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
+#include "interface.h"
 #include "movegen.h"
 #include "playmove.h"
-#include "xboard.h"
 
 namespace {
 
@@ -134,4 +135,27 @@ bool input_move(game_t *game, const char *move) {
     return false;
   }
   return true;
+}
+
+// A move has no blank, a digit, and only a move's letters; it starts with a square
+// (e2e4, e7e8q, g1f3h, e4), a dropped piece (H@b1), a pawn's capture (exd5) or a piece
+// letter (Nf3, Qh4xe1); castling is O-O or O-O-O (also with zeros).
+bool looks_like_move(const char *text) {
+  if (!*text || text[strcspn(text, " \t")]) return false;
+  if (strncmp(text, "O-O", 3) == 0 || strncmp(text, "0-0", 3) == 0) return true;
+  const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  const bool square_first = lower(text[0]) && digit(text[1]);
+  const bool drop = isalpha(static_cast<unsigned char>(text[0])) && text[1] == '@';
+  const bool pawn_capture = lower(text[0]) && text[1] == 'x';
+  const bool piece_first = text[0] >= 'A' && text[0] <= 'Z';
+  if (!square_first && !drop && !pawn_capture && !piece_first) return false;
+  bool has_digit = false;
+  for (const char *p = text; *p; p++) {
+    if (digit(*p))
+      has_digit = true;
+    else if (!isalpha(static_cast<unsigned char>(*p)) && !strchr("@=+#x!?-", *p))
+      return false;
+  }
+  return has_digit;
 }

@@ -1,0 +1,36 @@
+// The layer under both protocols: output, start-up and the variant registry.
+
+#include "interface.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "eval.h"
+#include "hashkey.h"
+#include "movetables.h"
+
+void write_output(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  vfprintf(stdout, fmt, ap);
+  va_end(ap);
+}
+
+void initialise_engine() {
+  initialise_movement_tables();
+  load_square_names(8, 8);
+  initialise_rules();
+  initialise_evaluation();
+  initialise_hash_keys();
+  set_default_output_function(nullptr);
+  set_xboard_output_function(write_output);
+  setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+void write_greeting() { write_output("%s %s %s\nWelcome.\n#[-]>", PROGRAM_NAME, BUILD_LABEL, ARCH_LABEL); }
+
+const variant_t *variant_named(std::string_view name) {
+  for (const variant_t &variant : VARIANTS)
+    if (name == variant.xboard_name || name == variant.uci_name) return &variant;
+  return nullptr;
+}
