@@ -138,8 +138,8 @@ line_status take_aside_line(char *buffer) {
 }
 
 line_status next_loop_line(char *buffer, bool wait) {
-  const line_status aside = take_aside_line(buffer);
-  return aside != line_status::NONE ? aside : read_input_line(buffer, wait);
+  const line_status kept = take_aside_line(buffer);
+  return kept != line_status::NONE ? kept : read_input_line(buffer, wait);
 }
 
 void reset_input() {
