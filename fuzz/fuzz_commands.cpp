@@ -39,8 +39,8 @@
 // - in play mode the engine never leaves its own turn unplayed unless the game is over
 //   (no legal move, fifty moves, threefold repetition) or a line that stopped its search
 //   waits for the loop;
-// - "new" leaves a game at its start, White to move, nothing played; "force" leaves
-//   force mode; the search depth stays within 1 to 60;
+// - "new" leaves a game at its start, White to move, nothing played, and the engine
+//   playing Black (or, in analysis, still analysing); "force" leaves force mode; the search depth stays within 1 to 60;
 // - a pass taken for pondering either ponders (and so waits for a line) or drops the
 //   ponder move: otherwise the real loop would pass again and again without reading.
 // The history's legality, the engine's turn and the check flag are not checked for a
@@ -144,9 +144,10 @@ void check_after_line(loop_state_t &state, const command_t *command, unsigned li
   game_t *game = state.game;
   if (!game) return;
   if (word && !strcmp(word, "new")) {
-    FUZZ_CHECK(
-        game->moves_played == 0 && game->board.side_to_move == WHITE && state.in_play && state.my_colour == BLACK,
-        "line %u: \"new\" left %u moves played", line_number, game->moves_played);
+    // In analysis "new" keeps analysing (in force mode); otherwise the engine plays Black.
+    const bool mode = game->analysing ? !state.in_play : state.in_play && state.my_colour == BLACK;
+    FUZZ_CHECK(game->moves_played == 0 && game->board.side_to_move == WHITE && mode,
+               "line %u: \"new\" left %u moves played", line_number, game->moves_played);
   }
   char where[64];
   snprintf(where, sizeof where, "line %u", line_number);
@@ -164,7 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_initialise();
   // Program-wide settings a session may have changed.
   reset_input();
-  set_xboard_output_function(write_output);
   sgenrand(1);
 
   static loop_state_t state;

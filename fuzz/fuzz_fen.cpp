@@ -129,14 +129,12 @@ void check_search(game_t *game, bool legal_position) {
   std::vector<move_t> legal;
   legal_moves(legal, before);
   game->max_nodes = SEARCH_NODES;
-  const bool moved = computer_play(game, 4);
-  if (!moved) {
-    FUZZ_CHECK(game->moves_played == 0, "a search that found no move played one");
-    FUZZ_CHECK(same_position(before, game->board), "a search that found no move changed the position");
-    return;
-  }
-  FUZZ_CHECK(game->moves_played == 1, "the search left %u moves played", game->moves_played);
-  const move_t chosen = game->move_list[0];
+  const search_result_t result = computer_play(game, 4);
+  FUZZ_CHECK(game->moves_played == 0, "the search left %u moves played", game->moves_played);
+  FUZZ_CHECK(same_position(before, game->board), "the search changed the position");
+  if (!result.searched) return;
+  const move_t chosen = result.best;
+  playmove(game, chosen);
   if (legal_position)
     FUZZ_CHECK(std::find(legal.begin(), legal.end(), chosen) != legal.end(), "the search played %s, not a legal move",
                text_of(*game->board.rules, chosen));

@@ -2,6 +2,7 @@
 // The game record: position, per-ply history, search tables, clock settings and hooks.
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "board.h"
@@ -37,11 +38,19 @@ struct search_state_t {
 };
 
 struct game_t;
-using output_function_t = void (*)(const char *fmt, ...);
 using game_predicate_t = bool (*)(game_t *game);
-// Told of each finished iteration: the depth as shown to the interface and the score of
-// the best move; the line, the counts and the time are read from the game.
-using iteration_report_t = void (*)(const game_t *game, int depth, int score);
+
+// One iteration as the search reports it. The line is the game's root line
+// (principle_variation[n][0] for n below length_of_variation[0]), the counts and the time
+// are the game's, all read at the root position while the report is made.
+struct iteration_t {
+  int depth;          // as shown to the interface
+  int score;          // of the best move, from the side to move
+  bool completed;     // false: the clock cut the iteration short (its best move so far)
+  bool single_reply;  // the only legal move, reported without iterating
+};
+// Whoever asked for the search, told of each iteration; it carries its own context.
+using iteration_observer_t = std::function<void(const game_t *game, const iteration_t &iteration)>;
 
 struct game_t {
   board_t board;
@@ -97,11 +106,9 @@ struct game_t {
   bool move_after_draw = false;
   search_state_t search;
   char *name;
-  output_function_t output_iteration;
-  output_function_t xboard_output;
   game_predicate_t check_clock;
   game_predicate_t check_keyboard;
-  iteration_report_t report_iteration;
+  iteration_observer_t report_iteration;  // none: the search reports nothing
 };
 
 // Lifecycle ----------------------------------------------------------------------------
@@ -126,8 +133,3 @@ uint64_t memory_available();
 uint64_t table_entries_in_megabytes(uint64_t megabytes);
 uint64_t table_megabytes(uint64_t entries);
 void replace_text(char *&field, const char *text);
-
-// Default output hooks -----------------------------------------------------------------
-extern output_function_t default_iteration_output, default_xboard_output;
-void set_default_output_function(output_function_t f);
-void set_xboard_output_function(output_function_t f);

@@ -40,6 +40,11 @@ inline constexpr variant_t VARIANTS[] = {
 // The game either protocol calls `name`, exactly; none for any other name.
 const variant_t *variant_named(std::string_view name);
 
+// Move texts for people ------------------------------------------------------------------
+// Short algebraic text (Nf3, exd5, e8Q, O-O, Nf3/Hg1; "(null)" for no move), in a buffer of
+// its own that the next call overwrites.
+char *short_move_string(const rules_t &rules, move_t move);
+
 // Moves from the interface ---------------------------------------------------------------
 // Plays the move the text names (e2e4, e7e8q, g1f3h, h1e1h, H@b1, O-O); false, with the
 // game as it was, when it names no legal move.

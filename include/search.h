@@ -36,14 +36,23 @@ void backup_principle_variation(game_t *game, int depth, move_t move);
 int count_repetition(const game_t *game);
 
 // The drivers ----------------------------------------------------------------------------
-bool computer_play(game_t *game, int max_depth);
+// What a search found. It plays nothing: the board is as it was.
+struct search_result_t {
+  // False when no search ran: no legal move (then the game's win_or_loss says whether the
+  // side to move is mated), a game the rules have drawn, or one the interface left
+  // (abandon_move).
+  bool searched = false;
+  move_t best = 0;
+  move_t ponder = 0;  // the reply expected to `best`; none while pondering or analysing
+  int score = 0;
+};
+// Searches the position to `max_depth` plies as shown to the interface (or until a limit,
+// the clock or the keyboard hook stops it), reporting each iteration to the game's observer.
+search_result_t computer_play(game_t *game, int max_depth);
 void computer_ponder(game_t *game);
 // The keyboard hook while pondering: a waiting line stops the search and stays unread.
 bool interrupt_ponder(game_t *game);
 void computer_analyse(game_t *game);
-char *short_move_string(const rules_t &rules, move_t move);
-void print_principle_variation(const game_t *game);
-void print_principle_variation_xb(const game_t *game);
 
 // A fixed set of positions searched to a fixed depth: the node count is the search's
 // fingerprint.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <string>
 
 #include "game.h"
 #include "input.h"
@@ -25,6 +26,11 @@ game_t *create_spartan_game();
 // games named only to be refused).
 variant_constructor_t variant_by_name(const char *line);
 
+// Thinking output -----------------------------------------------------------------------
+// The line for one iteration: ply, score (mates as 100000 + N), centiseconds, nodes and the
+// line of moves, with its line end.
+std::string thinking_line(const game_t *game, const iteration_t &iteration);
+
 // Move output ---------------------------------------------------------------------------
 // The text after "move " when the engine announces its move; buffer of 64 characters.
 char *move_announcement(const rules_t &rules, move_t move, char *buffer);
@@ -43,6 +49,7 @@ struct loop_state_t {
   game_kinds variant;  // the game "new" and the implicit games build
   movelist_t movelist;
   bool prompt;      // the prompt before each line; "xboard" turns it off
+  bool post;        // thinking output: "post" and "analyze" turn it on, "nopost" off
   bool may_ponder;  // "hard": think on the opponent's time
   bool paused;      // "pause": no thinking, pondering or analysis until "resume"
   // The game's end, once announced, is not announced again for the same position.

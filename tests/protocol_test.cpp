@@ -176,16 +176,16 @@ TEST_F(CommandState, RowsThatNeedAGameDoNothingWithout) {
 
 TEST_F(CommandState, PostAndNopostSwitchTheRunningGameAndTheNext) {
   run("new");
-  EXPECT_NE(state.game->xboard_output, nullptr);
+  EXPECT_TRUE(state.post);
   run("nopost");
-  EXPECT_EQ(state.game->xboard_output, nullptr);
+  EXPECT_FALSE(state.post);
   run("new");
-  EXPECT_EQ(state.game->xboard_output, nullptr);
+  EXPECT_FALSE(state.post);
   run("post");
-  EXPECT_NE(state.game->xboard_output, nullptr);
+  EXPECT_TRUE(state.post);
   run("nopost");
   run("analyze");  // analysis always shows its thinking
-  EXPECT_NE(state.game->xboard_output, nullptr);
+  EXPECT_TRUE(state.post);
 }
 
 TEST_F(CommandState, EasyHardAndPonderSwitches) {

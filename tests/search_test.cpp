@@ -14,6 +14,7 @@
 #include "fen.h"
 #include "genrand.h"
 #include "movegen.h"
+#include "playmove.h"
 #include "support.h"
 
 namespace {
@@ -37,22 +38,14 @@ std::vector<int> thinking_plies() {
   return plies;
 }
 
-void capture_output(const char *fmt, ...) {
-  char text[4096];
-  va_list ap;
-  va_start(ap, fmt);
-  vsnprintf(text, sizeof text, fmt, ap);
-  va_end(ap);
-  captured += text;
-}
-
 // A game ready for a deterministic search: no clock, no input, output captured.
 game_t *search_game(variant v, const char *fen) {
   game_t *game = make_game(v, fen);
   set_infinite_time(game);
   game->check_keyboard = nullptr;
-  game->output_iteration = nullptr;
-  game->xboard_output = capture_output;
+  game->report_iteration = [](const game_t *searched, const iteration_t &iteration) {
+    captured += thinking_line(searched, iteration);
+  };
   captured.clear();
   sgenrand(1);
   return game;
@@ -183,9 +176,10 @@ TEST(TimeCommands, NumbersThatDoNotParseKeepThePreviousValue) {
 TEST(Search, OnAClockFindsAMateInTwoAndStops) {
   game_t *game = search_game(variant::standard, "7k/8/5K2/8/8/8/8/1R6 w - - 0 1");
   set_time_per_move(game, 60000);
-  ASSERT_TRUE(computer_play(game, 20));
+  const search_result_t result = computer_play(game, 20);
+  ASSERT_TRUE(result.searched);
   // Kf7 or Kg6 leave Black a single king move, and the rook mates.
-  const std::string played = move_coordinates(*game->board.rules, game->move_list[0], nullptr);
+  const std::string played = move_coordinates(*game->board.rules, result.best, nullptr);
   EXPECT_TRUE(played == "f6f7" || played == "f6g6") << played;
   EXPECT_NE(captured.find(" 100002 "), std::string::npos) << captured;  // mate in 2 moves
   // The mate stop: the iterations end soon after the mate's distance is searched (the
@@ -197,11 +191,12 @@ TEST(Search, OnAClockFindsAMateInTwoAndStops) {
 TEST(Search, OnAClockASingleLegalMoveIsPlayedWithoutIterating) {
   game_t *game = search_game(variant::standard, "7k/8/8/8/8/7N/PP6/K6r w - - 0 1");
   set_time_per_move(game, 60000);
-  ASSERT_TRUE(computer_play(game, 20));
+  const search_result_t result = computer_play(game, 20);
+  ASSERT_TRUE(result.searched);
   EXPECT_EQ(captured.rfind("  1 ", 0), 0u) << captured;
   EXPECT_EQ(thinking_plies().size(), 1u) << captured;
-  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, game->move_list[0], nullptr)), "h3g1");
-  EXPECT_EQ(game->ponder_move, 0u);
+  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, result.best, nullptr)), "h3g1");
+  EXPECT_EQ(result.ponder, 0u);
   end_game(game);
 }
 
@@ -221,7 +216,7 @@ TEST(Search, WithoutAClockADecidedRootIsSearchedToTheDepthAsked) {
     for (const bool analysing : {false, true}) {
       game_t *game = search_game(variant::standard, c.fen);
       game->analysing = analysing;
-      ASSERT_TRUE(computer_play(game, 12)) << c.fen;
+      ASSERT_TRUE(computer_play(game, 12).searched) << c.fen;
       const std::vector<int> plies = thinking_plies();
       ASSERT_FALSE(plies.empty()) << c.fen;
       EXPECT_EQ(plies.back(), 12) << c.fen << "\n" << captured;
@@ -243,16 +238,17 @@ TEST(Search, WithoutAClockADecidedRootIsSearchedToTheDepthAsked) {
 
 TEST(Search, DepthOneOnlyTakesTheQuickScores) {
   game_t *game = search_game(variant::standard, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
-  ASSERT_TRUE(computer_play(game, 1));
+  const search_result_t result = computer_play(game, 1);
+  ASSERT_TRUE(result.searched);
   EXPECT_TRUE(captured.empty()) << captured;
-  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, game->move_list[0], nullptr)), "e4d5");
+  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, result.best, nullptr)), "e4d5");
   end_game(game);
 }
 
 TEST(Search, NodeLimitStopsAtExactlyMaxNodes) {
   game_t *game = search_game(variant::standard, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
   game->max_nodes = 1000;
-  ASSERT_TRUE(computer_play(game, 60));
+  ASSERT_TRUE(computer_play(game, 60).searched);
   EXPECT_EQ(game->search.moves_searched, 1000u);
   end_game(game);
 }
@@ -268,7 +264,7 @@ TEST(Search, NoMoveWhenTheGameIsOver) {
   };
   for (const auto &c : cases) {
     game_t *game = search_game(variant::standard, c.fen);
-    EXPECT_FALSE(computer_play(game, 10)) << c.fen;
+    EXPECT_FALSE(computer_play(game, 10).searched) << c.fen;
     EXPECT_EQ(game->search.win_or_loss, c.mated) << c.fen;
     end_game(game);
   }
@@ -305,7 +301,7 @@ TEST(Repetition, CountsEarlierOccurrencesBackToTheLastIrreversibleMove) {
     for (const char *move : cycle) ASSERT_TRUE(input_move(game, move)) << move;
     EXPECT_EQ(count_repetition(game), round);
   }
-  EXPECT_FALSE(computer_play(game, 5));  // a third repetition: no search
+  EXPECT_FALSE(computer_play(game, 5).searched);  // a third repetition: no search
   ASSERT_TRUE(input_move(game, "e2e4"));
   ASSERT_TRUE(input_move(game, "e7e5"));
   for (const char *move : cycle) ASSERT_TRUE(input_move(game, move));
@@ -367,13 +363,15 @@ TEST(Ordering, HistoryStaysWithinItsLimitAndOrdersByItsSign) {
 
 TEST(ThinkingOutput, MoveNumbersFollowTheSideToMove) {
   game_t *game = search_game(variant::standard, nullptr);
-  ASSERT_TRUE(computer_play(game, 3));
+  const search_result_t first = computer_play(game, 3);
+  ASSERT_TRUE(first.searched);
+  playmove(game, first.best);
   // White at ply 0: "  2 <score> <time> <nodes>    1. Nf3   ..."
   EXPECT_NE(captured.find("    1. "), std::string::npos) << captured;
   EXPECT_EQ(captured.find("1. ... "), std::string::npos) << captured;
   captured.clear();
   game->analysing = true;
-  ASSERT_TRUE(computer_play(game, 3));  // Black to move after one ply
+  ASSERT_TRUE(computer_play(game, 3).searched);  // Black to move after one ply
   EXPECT_NE(captured.find("   1. ... "), std::string::npos) << captured;
   EXPECT_NE(captured.find(" 2. "), std::string::npos) << captured;
   end_game(game);

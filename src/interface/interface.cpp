@@ -22,8 +22,6 @@ void initialise_engine() {
   initialise_rules();
   initialise_evaluation();
   initialise_hash_keys();
-  set_default_output_function(nullptr);
-  set_xboard_output_function(write_output);
   setvbuf(stdout, nullptr, _IONBF, 0);
 }
 

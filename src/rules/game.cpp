@@ -13,9 +13,6 @@
 #include "fen.h"
 #include "rules.h"
 
-output_function_t default_iteration_output = nullptr;
-output_function_t default_xboard_output = nullptr;
-
 namespace {
 
 constexpr const char *SPARTAN_START_FEN = "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -";
@@ -94,9 +91,6 @@ void start_new_game(game_t *game) {
   game->abandon_move = false;
   game->pondering = false;
   game->ponder_move = 0;
-
-  game->output_iteration = default_iteration_output;
-  game->xboard_output = default_xboard_output;
 }
 
 void end_game(game_t *game) {
@@ -144,6 +138,3 @@ bool set_transposition_table_size(game_t *game, uint64_t nelem) {
   rebuild_table(game);
   return game->transposition_table && game->default_hash_size == table_entries(nelem);
 }
-
-void set_default_output_function(output_function_t f) { default_iteration_output = f; }
-void set_xboard_output_function(output_function_t f) { default_xboard_output = f; }

@@ -1,5 +1,5 @@
 // The iterative-deepening driver: quick scores for the root moves, one iteration per
-// ply with an aspiration window, reordering by effort, the mate stop, thinking output.
+// ply with an aspiration window, reordering by effort, the mate stop, the reports.
 
 #include <algorithm>
 #include <cstring>
@@ -34,77 +34,6 @@ struct root_t {
 // Stable sort of the search order by a key, highest first.
 void sort_root_moves(root_t &root, const int *key) {
   std::stable_sort(root.perm, root.perm + root.movelist.num_moves, [key](int a, int b) { return key[a] > key[b]; });
-}
-
-double elapsed_seconds(const game_t *game) { return double(get_timer() - game->start_time) / 1000000.0; }
-unsigned long long centiseconds(const game_t *game) { return (get_timer() - game->start_time) / 10000; }
-
-// Scores as the interface reads them: centipawns, or 100000 + N for a mate in N moves
-// and -100000 - N when mated in N.
-constexpr int XBOARD_MATE = 100000;
-int xboard_score(int score) {
-  if (!is_mate_score(score)) return score;
-  return score > 0 ? XBOARD_MATE + mate_in_moves(score) : -XBOARD_MATE + mate_in_moves(score);
-}
-
-void print_line_of_moves(const game_t *game, output_function_t out) {
-  if (!out) return;
-  out("   ");
-  const int root_move_number = game->board.side_to_move == BLACK ? 1 : 0;
-  if (root_move_number == 1) out("%d. ... ", int(game->moves_played / 2 + 1));
-  for (int c = 0; c < game->length_of_variation[0]; c++) {
-    if ((root_move_number + c) % 2 == 0) out("%d. ", int((root_move_number + game->moves_played + c) / 2 + 1));
-    out("%-5s ", short_move_string(*game->board.rules, game->principle_variation[c][0]));
-  }
-}
-
-void finish_trace_line(const game_t *game) {
-  if (!game->output_iteration) return;
-  print_principle_variation(game);
-  if (game->hash_hit[0]) game->output_iteration("<H>");
-  game->output_iteration("\n");
-}
-
-void print_change_line(const game_t *game, const char *marker, int depth, int best, int score, int length,
-                       int quiescence_depth) {
-  if (!game->output_iteration) return;
-  game->output_iteration("<%2d>   %s   % 7.2f %8d  %+7.2f -> %+7.2f %2d /%2d ", depth + 1, marker,
-                         elapsed_seconds(game), int(game->search.positions_evaluated), best / 100.0, score / 100.0,
-                         length, quiescence_depth);
-  finish_trace_line(game);
-}
-
-void print_iteration(const game_t *game, const root_t &root, int depth) {
-  const int score = root.eval[root.best_move];
-  if (game->output_iteration) {
-    game->output_iteration("[%2d] %+7.2f % 7.2f %8d     (EBR=%5.2f)     %2d /%2d ", depth + 1, score / 100.0,
-                           elapsed_seconds(game), int(game->search.positions_evaluated),
-                           double(game->search.moves_searched) / double(game->search.positions_evaluated),
-                           game->length_of_variation[0], game->quiescence_depth_of_variation[0]);
-    finish_trace_line(game);
-  }
-  if (game->xboard_output) {
-    game->xboard_output("% 3d % 4d %5llu %9llu ", depth + 1, xboard_score(score), centiseconds(game),
-                        static_cast<unsigned long long>(game->search.moves_searched));
-    print_principle_variation_xb(game);
-    game->xboard_output("\n");
-  }
-}
-
-void print_closing(const game_t *game, const root_t &root) {
-  if (!game->output_iteration) return;
-  const uint64_t now = get_timer();
-  game->output_iteration(" --> %s %.2f\n", move_string(*game->board.rules, root.movelist.move[root.best_move], nullptr),
-                         root.eval[root.best_move] / 100.0);
-  game->output_iteration("     ");
-  game->output_iteration("\n");
-  const search_state_t &stats = game->search;
-  const double visited = double(stats.positions_evaluated) + double(stats.positions_in_hashtable);
-  game->output_iteration(
-      "%llu nodes visited (%d [%.2f%%] in transposition table), %g nodes/s\n%d branches pruned\n%llu moves searched\n",
-      static_cast<unsigned long long>(stats.positions_evaluated), stats.positions_in_hashtable,
-      100.0 * stats.positions_in_hashtable / visited, visited * 1000000.0 / double(now - game->start_time),
-      stats.branches_pruned, static_cast<unsigned long long>(stats.moves_searched));
 }
 
 // The root line starts with the best move, whatever the search below it left (a child
@@ -250,18 +179,9 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
     if (!search_root_move(game, root, n, depth, in_check, alpha, beta, score)) return false;
     root.score[index] = root.eval[index] = score;
     root.node_count[index] = int(game->search.moves_searched - noted);
-    if (n == 0 && score < best_score - ASPIRATION_WINDOW && depth > 1) {
-      const int length = game->length_of_variation[0], quiescence = game->quiescence_depth_of_variation[0];
-      backup_principle_variation(game, -1, move);
-      print_change_line(game, "---", depth, best_score, score, length, quiescence);
-    }
+    if (n == 0 && score < best_score - ASPIRATION_WINDOW && depth > 1) backup_principle_variation(game, -1, move);
     if (score > best_score || n == 0) {
       backup_principle_variation(game, -1, move);
-      const int length = game->length_of_variation[0], quiescence = game->quiescence_depth_of_variation[0];
-      if (score > best_score + ASPIRATION_WINDOW && depth > 1)
-        print_change_line(game, "!!!", depth, best_score, score, length, quiescence);
-      else if (n > 0 && depth > 1)
-        print_change_line(game, "   ", depth, best_score, score, length, quiescence);
       root.best_move = index;
       best_score = score;
     }
@@ -296,16 +216,8 @@ bool out_of_time(const game_t *game, pace_t &pace, move_t best, int score) {
   return spent > std::min(double(time.limit), time.target * scale * ITERATION_SHARE);
 }
 
-void print_single_reply(game_t *game, const root_t &root) {
-  if (game->report_iteration) {
-    game->principle_variation[0][0] = root.movelist.move[root.best_move];
-    game->length_of_variation[0] = 1;
-    game->report_iteration(game, 1, root.eval[root.best_move]);
-  }
-  if (!game->xboard_output) return;
-  game->xboard_output("% 3d % 4d %5llu %9llu ", 1, xboard_score(root.eval[root.best_move]), centiseconds(game),
-                      static_cast<unsigned long long>(game->search.moves_searched));
-  game->xboard_output("%s\n", move_string(*game->board.rules, root.movelist.move[root.best_move], nullptr));
+void report(game_t *game, int depth, int score, bool completed, bool single_reply) {
+  if (game->report_iteration) game->report_iteration(game, iteration_t{depth, score, completed, single_reply});
 }
 
 // The reply the engine expects to the move just played: the second move of the principal
@@ -322,10 +234,7 @@ move_t expected_reply(game_t *game, move_t chosen) {
 
 }  // namespace
 
-void print_principle_variation(const game_t *game) { print_line_of_moves(game, game->output_iteration); }
-void print_principle_variation_xb(const game_t *game) { print_line_of_moves(game, game->xboard_output); }
-
-bool computer_play(game_t *game, int max_depth) {
+search_result_t computer_play(game_t *game, int max_depth) {
   reset_search_state(game);
   reserve_history(game, game->moves_played + MAX_SEARCH_DEPTH + 2);
   const uint32_t ply = game->moves_played;
@@ -335,7 +244,7 @@ bool computer_play(game_t *game, int max_depth) {
   if (!game->move_after_draw && !analysing &&
       (game->fifty_counter[ply] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2)) {
     if (!has_legal_move(game)) game->search.win_or_loss = player_in_check(game->board, game->board.side_to_move);
-    return false;
+    return {};
   }
 
   start_clock(game);
@@ -354,7 +263,7 @@ bool computer_play(game_t *game, int max_depth) {
   game->in_check[ply] = in_check;
   if (root.legal_moves == 0) {
     game->search.win_or_loss = in_check;
-    return false;
+    return {};
   }
   sort_root_moves(root, root.score);
   root.best_move = root.perm[0];
@@ -364,7 +273,9 @@ bool computer_play(game_t *game, int max_depth) {
   const auto playing_on_clock = [&] { return game->check_clock && !analysing; };
   int limit = std::min(max_depth, MAX_ITERATIONS);
   if (root.legal_moves == 1 && playing_on_clock()) {
-    print_single_reply(game, root);
+    game->principle_variation[0][0] = root.movelist.move[root.best_move];
+    game->length_of_variation[0] = 1;
+    report(game, 1, root.eval[root.best_move], true, true);
     game->search.pause_analysis = true;
     limit = 0;
   }
@@ -376,9 +287,8 @@ bool computer_play(game_t *game, int max_depth) {
     // An iteration cut short by the interface's line says nothing: the line may be the
     // end of the analysis, or of the game.
     const bool interrupted = game->abandon_move || (game->pondering && input_line_waiting());
-    if (!interrupted && (completed || !game->pondering)) print_iteration(game, root, depth);
-    if (!interrupted && completed && game->report_iteration)
-      game->report_iteration(game, depth + 1, root.eval[root.best_move]);
+    if (!interrupted && (completed || !game->pondering))
+      report(game, depth + 1, root.eval[root.best_move], completed, false);
     root.node_count[root.best_move] = int(game->search.moves_searched + 1);
     sort_root_moves(root, root.node_count);
 
@@ -386,7 +296,6 @@ bool computer_play(game_t *game, int max_depth) {
     if (std::abs(best_score) >= MATE_THRESHOLD) {
       const int md = MATE_SCORE - std::abs(best_score);
       if (mate_depth == 0 || md < mate_depth) mate_depth = md;
-      if (game->output_iteration) game->output_iteration("Mate in %d (%d ply)\n", md / 2 + 1, md);
       game->search.pause_analysis = true;
       if (playing_on_clock() && (mate_depth <= depth || game->length_of_variation[0] == mate_depth)) break;
       if (game->mate_limit > 0 && best_score > 0 && mate_in_moves(best_score) <= game->mate_limit) break;
@@ -397,13 +306,16 @@ bool computer_play(game_t *game, int max_depth) {
     if (!game->pondering && game->check_keyboard && game->check_keyboard(game)) break;
     if (game->check_clock && out_of_time(game, pace, root.movelist.move[root.best_move], best_score)) break;
   }
-  if (game->abandon_move) return false;
-  print_closing(game, root);
+  if (game->abandon_move) return {};
 
-  const move_t chosen = root.movelist.move[root.best_move];
-  if (!analysing) {
-    playmove(game, chosen);
-    if (!game->pondering) game->ponder_move = expected_reply(game, chosen);
+  search_result_t result;
+  result.searched = true;
+  result.best = root.movelist.move[root.best_move];
+  result.score = root.eval[root.best_move];
+  if (!analysing && !game->pondering) {
+    playmove(game, result.best);
+    result.ponder = expected_reply(game, result.best);
+    takeback(game);
   }
-  return true;
+  return result;
 }

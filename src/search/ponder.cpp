@@ -28,7 +28,7 @@ void computer_ponder(game_t *game) {
   game->check_keyboard = interrupt_ponder;
   set_ponder_timer(game);
 
-  if (computer_play(game, MAX_ITERATIONS)) takeback(game);
+  computer_play(game, MAX_ITERATIONS);
 
   game->check_keyboard = keyboard;
   game->check_clock = clock;

@@ -95,7 +95,7 @@ bool read_number(const std::string &text, long long low, long long high, long lo
 
 // The game ---------------------------------------------------------------------------------
 
-void report_iteration(const game_t *game, int depth, int score);
+void report_iteration(const game_t *game, const iteration_t &iteration);
 
 uint64_t hash_entries(int megabytes) { return table_entries_in_megabytes(uint64_t(megabytes)); }
 
@@ -157,8 +157,6 @@ bool new_game() {
   game->default_hash_size = uint32_t(hash_entries(uci.hash_mb));
   start_new_game(game);
   report_table(game);
-  game->output_iteration = nullptr;
-  game->xboard_output = nullptr;
   game->report_iteration = report_iteration;
   game->move_after_draw = true;
   game->vary_opening = !uci.analyse_mode;
@@ -181,7 +179,10 @@ std::string score_text(int score) {
   return is_mate_score(score) ? "mate " + std::to_string(mate_in_moves(score)) : "cp " + std::to_string(score);
 }
 
-void report_iteration(const game_t *game, int depth, int score) {
+// An "info" line for each completed iteration; one the clock cut short says nothing.
+void report_iteration(const game_t *game, const iteration_t &iteration) {
+  if (!iteration.completed) return;
+  const int depth = iteration.depth, score = iteration.score;
   const uint64_t milliseconds = (get_timer() - game->start_time) / 1000;
   const uint64_t nodes = game->search.moves_searched;
   std::string line = "info depth ";
@@ -515,17 +516,10 @@ void cmd_go(const std::vector<std::string> &words) {
   uci.clock_after_ponderhit = game->check_clock;
   if (go.ponder) game->check_clock = nullptr;
 
-  const uint32_t ply = game->moves_played;
   const int depth = go.depth > 0 ? int(std::min<long long>(go.depth, MAX_ITERATIONS)) : MAX_ITERATIONS;
-  const bool moved = computer_play(game, depth);
-  move_t best = 0, ponder = 0;
-  if (moved && game->moves_played == ply + 1) {
-    best = game->move_list[ply];
-    ponder = game->ponder_move;
-    takeback(game);
-  } else if (!moved) {
-    say(std::string("info depth 0 score ") + (game->search.win_or_loss ? "mate 0" : "cp 0"));
-  }
+  const search_result_t result = computer_play(game, depth);
+  const move_t best = result.best, ponder = result.ponder;
+  if (!result.searched) say(std::string("info depth 0 score ") + (game->search.win_or_loss ? "mate 0" : "cp 0"));
   wait_for_stop();
   uci.pondering = uci.wait_for_stop = false;
   game->search_moves.clear();
@@ -546,7 +540,6 @@ void cmd_go(const std::vector<std::string> &words) {
 void uci_begin() {
   end_game(uci.game);
   uci = uci_state_t{};
-  set_xboard_output_function(nullptr);
   new_game();
 }
 

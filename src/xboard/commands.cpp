@@ -124,15 +124,9 @@ void cmd_memory(loop_state_t &state, const char *input) {
   report_table_size(state.game, state.hash_size);
 }
 
-void cmd_post(loop_state_t &state, const char *) {
-  set_xboard_output_function(write_output);
-  if (state.game) state.game->xboard_output = write_output;
-}
+void cmd_post(loop_state_t &state, const char *) { state.post = true; }
 
-void cmd_nopost(loop_state_t &state, const char *) {
-  set_xboard_output_function(nullptr);
-  if (state.game) state.game->xboard_output = nullptr;
-}
+void cmd_nopost(loop_state_t &state, const char *) { state.post = false; }
 
 void cmd_analyze(loop_state_t &state, const char *input) {
   if (!state.game) return;
@@ -610,6 +604,10 @@ bool replace_game(loop_state_t &state) {
   }
   set_transposition_table_size(state.game, state.hash_size);
   start_new_game(state.game);
+  // The game's thinking output, while "post" is on.
+  state.game->report_iteration = [&state](const game_t *game, const iteration_t &iteration) {
+    if (state.post) write_output("%s", thinking_line(game, iteration).c_str());
+  };
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include "eval.h"
 #include "hashkey.h"
 #include "movegen.h"
+#include "playmove.h"
 #include "search.h"
 #include "xboard.h"
 
@@ -50,14 +51,16 @@ void engine_turn(loop_state_t &state) {
     game->max_nodes = uint32_t(state.nps);
   }
   game->pondering = false;
-  const uint32_t ply = game->moves_played;
-  if (!computer_play(game, state.depth)) {
+  const search_result_t result = computer_play(game, state.depth);
+  if (!result.searched) {
     if (!game->abandon_move) announce_result(state);
     return;
   }
-  if (game->moves_played != ply + 1) return;  // an analysing game chooses but does not play
+  if (game->analysing) return;  // an analysing game chooses but does not play
+  playmove(game, result.best);
+  game->ponder_move = result.ponder;
   char text[64];
-  write_output("move %s\n", move_announcement(*game->board.rules, game->move_list[game->moves_played - 1], text));
+  write_output("move %s\n", move_announcement(*game->board.rules, result.best, text));
   if (game->movestogo != 0 && --game->movestogo == 0) game->movestogo = game->movestotc;
 }
 
@@ -130,6 +133,7 @@ void init_loop_state(loop_state_t &state) {
   state.variant = STANDARD_GAME;
   state.movelist.num_moves = state.movelist.cur_move = 0;
   state.prompt = true;
+  state.post = true;
   state.may_ponder = false;
   state.paused = false;
   state.result_shown = false;

@@ -86,8 +86,6 @@ std::vector<sample_t> load_samples(const std::vector<std::string> &files, const 
   set_infinite_time(game);
   game->check_clock = nullptr;
   game->check_keyboard = nullptr;
-  game->output_iteration = nullptr;
-  game->xboard_output = nullptr;
   game->max_nodes = 0;
   int game_number = -1, last_move_number = 1 << 30;
   float last_result = -1;

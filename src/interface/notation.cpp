@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "interface.h"
 #include "pieces.h"
 #include "rules.h"
-#include "search.h"
 #include "square.h"
 
 namespace {
