@@ -145,13 +145,11 @@ void check_round_trips(game_t *game) {
   legal_moves(legal, game->board);
   std::vector<std::string> texts;
   for (move_t move : legal) {
-    char coordinates[256], announced[64];
-    move_coordinates(*game->board.rules, move, coordinates);
-    move_announcement(*game->board.rules, move, announced);
-    size_t end = strlen(announced);
-    while (end > 0 && announced[end - 1] == ' ') announced[--end] = '\0';
+    const std::string coordinates = move_coordinates(*game->board.rules, move);
+    std::string announced = move_announcement(*game->board.rules, move);
+    while (!announced.empty() && announced.back() == ' ') announced.pop_back();
     texts.emplace_back(coordinates);
-    for (const char *text : {static_cast<const char *>(coordinates), static_cast<const char *>(announced)}) {
+    for (const char *text : {coordinates.c_str(), announced.c_str()}) {
       const snapshot_t before = take_snapshot(game);
       const bool accepted = quietly([&] { return input_move(game, text); });
       FUZZ_CHECK(accepted, "the text \"%s\" of the legal move %s is refused", text, text_of(*game->board.rules, move));

@@ -83,9 +83,8 @@ const char *text_of(const rules_t &rules, move_t move) {
   static char text[2][300];
   static int which = 0;
   which ^= 1;
-  char coordinates[256];
-  snprintf(text[which], sizeof text[which], "%s (%s, word %#llx)", move_string(rules, move, nullptr),
-           move_coordinates(rules, move, coordinates), static_cast<unsigned long long>(move));
+  snprintf(text[which], sizeof text[which], "%s (%s, word %#llx)", move_string(rules, move).c_str(),
+           move_coordinates(rules, move).c_str(), static_cast<unsigned long long>(move));
   return text[which];
 }
 

@@ -3,6 +3,7 @@
 // variant registry and the reading of the interface's moves. The xboard and UCI front
 // ends include this and the engine's core, never each other.
 
+#include <string>
 #include <string_view>
 
 #include "game.h"
@@ -41,9 +42,8 @@ inline constexpr variant_t VARIANTS[] = {
 const variant_t *variant_named(std::string_view name);
 
 // Move texts for people ------------------------------------------------------------------
-// Short algebraic text (Nf3, exd5, e8Q, O-O, Nf3/Hg1; "(null)" for no move), in a buffer of
-// its own that the next call overwrites.
-char *short_move_string(const rules_t &rules, move_t move);
+// Short algebraic text (Nf3, exd5, e8Q, O-O, Nf3/Hg1; "(null)" for no move).
+std::string short_move_string(const rules_t &rules, move_t move);
 
 // Moves from the interface ---------------------------------------------------------------
 // Plays the move the text names (e2e4, e7e8q, g1f3h, h1e1h, H@b1, O-O); false, with the

@@ -18,6 +18,7 @@
 // drop 0. The word 0 is "no move" and the null move.
 
 #include <cstdint>
+#include <string>
 
 using move_t = uint64_t;
 
@@ -135,8 +136,7 @@ inline constexpr move_t add_gate_drop(move_t move, int piece, int side, int squa
 struct rules_t;
 
 // Move texts use the letters of the game whose rules are given.
-// Coordinate-style text (" e2-e4", "Ng1-f3", "O-O", "H@e4", "Ke1-f2/Ee1"). With no
-// buffer the text goes to a static buffer, valid until the next call.
-char *move_string(const rules_t &rules, move_t move, char *buffer);
+// Coordinate-style text (" e2-e4", "Ng1-f3", "O-O", "H@e4", "Ke1-f2/Ee1").
+std::string move_string(const rules_t &rules, move_t move);
 // The text the interface sends and expects: e2e4, e7e8q, g1f3h, h1e1h, d2c1k.
-char *move_coordinates(const rules_t &rules, move_t move, char *buffer);
+std::string move_coordinates(const rules_t &rules, move_t move);

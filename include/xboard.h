@@ -32,8 +32,8 @@ variant_constructor_t variant_by_name(const char *line);
 std::string thinking_line(const game_t *game, const iteration_t &iteration);
 
 // Move output ---------------------------------------------------------------------------
-// The text after "move " when the engine announces its move; buffer of 64 characters.
-char *move_announcement(const rules_t &rules, move_t move, char *buffer);
+// The text after "move " when the engine announces its move.
+std::string move_announcement(const rules_t &rules, move_t move);
 
 // The command loop ------------------------------------------------------------------------
 inline constexpr int DEFAULT_SEARCH_DEPTH = 60;

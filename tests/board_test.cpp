@@ -141,7 +141,7 @@ uint64_t expected_key_after(const board_t &after, move_t move) {
 
 // Makes and unmakes `move` on a copy of `board`, checking every promise of the two.
 void check_make_unmake(const board_t &board, move_t move) {
-  SCOPED_TRACE(std::string("move ") + (move ? move_coordinates(*board.rules, move, nullptr) : "null"));
+  SCOPED_TRACE(std::string("move ") + (move ? move_coordinates(*board.rules, move) : std::string("null")));
   ASSERT_EQ(board.hash, compute_hash(board)) << "the position set up from FEN carries its scratch key";
   board_t after = board;
   makemove(after, move);
@@ -229,7 +229,7 @@ class MakeUnmake : public ::testing::TestWithParam<make_case_t> {
   move_t find_move(const char *text) {
     generate_moves(list, game->board, game->board.side_to_move);
     for (int n = 0; n < list.num_moves; n++)
-      if (std::string(move_coordinates(*game->board.rules, list.move[n], nullptr)) == text) return list.move[n];
+      if (std::string(move_coordinates(*game->board.rules, list.move[n])) == text) return list.move[n];
     ADD_FAILURE() << text << " not among the generated moves: " << move_texts(game, list);
     return 0;
   }

@@ -231,7 +231,7 @@ TEST(FenSetup, OneNamedCastlingAllowsOnlyThatCastling) {
     std::string found;
     for (int n = 0; n < list.num_moves; n++)
       if (is_castle_move(list.move[n]))
-        found += std::string(found.empty() ? "" : " ") + move_coordinates(*game->board.rules, list.move[n], nullptr);
+        found += std::string(found.empty() ? "" : " ") + move_coordinates(*game->board.rules, list.move[n]);
     EXPECT_EQ(found, c.castlings) << c.fen;
     end_game(game);
   }
@@ -278,8 +278,8 @@ TEST_P(MalformedFen, LeavesAConsistentBoard) {
     const uint64_t key = b.hash;
     for (int n = 0; n < list.num_moves; n++) {
       playmove(game, list.move[n]);
-      ASSERT_TRUE(board_is_ok(b)) << move_coordinates(*game->board.rules, list.move[n], nullptr);
-      ASSERT_EQ(b.hash, compute_hash(b)) << move_coordinates(*game->board.rules, list.move[n], nullptr);
+      ASSERT_TRUE(board_is_ok(b)) << move_coordinates(*game->board.rules, list.move[n]);
+      ASSERT_EQ(b.hash, compute_hash(b)) << move_coordinates(*game->board.rules, list.move[n]);
       takeback(game);
       ASSERT_EQ(b.hash, key);
     }

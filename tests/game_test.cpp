@@ -24,7 +24,7 @@ move_t find_move(game_t *game, const std::string &text) {
   movelist_t list;
   generate_moves(list, game->board, game->board.side_to_move);
   for (int n = 0; n < list.num_moves; n++)
-    if (text == move_coordinates(*game->board.rules, list.move[n], nullptr)) return list.move[n];
+    if (text == move_coordinates(*game->board.rules, list.move[n])) return list.move[n];
   return 0;
 }
 
@@ -97,11 +97,11 @@ TEST_P(PlayAndTakeBack, RestoresBoardHistoryAndRepetitionCounts) {
         const board_t saved = game->board;
         playmove(game, list.move[n]);
         ASSERT_EQ(game->board.in_check, player_in_check(game->board, game->board.side_to_move))
-            << move_coordinates(*game->board.rules, list.move[n], nullptr);
+            << move_coordinates(*game->board.rules, list.move[n]);
         ASSERT_TRUE(board_is_ok(game->board));
         if (move_is_legal_after(game, list.move[n])) legal.push_back(list.move[n]);
         takeback(game);
-        ASSERT_TRUE(same_position(game->board, saved)) << move_coordinates(*game->board.rules, list.move[n], nullptr);
+        ASSERT_TRUE(same_position(game->board, saved)) << move_coordinates(*game->board.rules, list.move[n]);
       }
       if (legal.empty()) break;
       before.push_back(game->board);

@@ -228,7 +228,7 @@ TEST_P(MoveWord, FieldsPredicatesAndText) {
   }
 
   EXPECT_EQ(predicate_names(predicates_of(move)), predicate_names(c.predicates));
-  EXPECT_STREQ(move_string(*game->board.rules, move, nullptr), c.text);
+  EXPECT_EQ(move_string(*game->board.rules, move), c.text);
 }
 
 std::string case_name(const ::testing::TestParamInfo<move_case_t> &info) { return info.param.name; }
@@ -241,17 +241,7 @@ TEST(MoveWordNull, HasNoRecordsAndNoText) {
   EXPECT_EQ(get_move_pickups(0), 0);
   EXPECT_EQ(get_move_drops(0), 0);
   EXPECT_EQ(predicates_of(0), 0);
-  EXPECT_STREQ(move_string(*game->board.rules, 0, nullptr), "");
-  end_game(game);
-}
-
-TEST(MoveWordText, WritesIntoTheCallersBufferWhenGivenOne) {
-  game_t *game = make_game(variant::standard);
-  char buffer[64] = "untouched";
-  const char *shared = move_string(*game->board.rules, encode_normal_move(KNIGHT, WHITE, 6, 21), nullptr);
-  EXPECT_EQ(move_string(*game->board.rules, encode_normal_move(BISHOP, BLACK, 58, 51), buffer), buffer);
-  EXPECT_STREQ(buffer, "Bc8-d7");
-  EXPECT_STREQ(shared, "Ng1-f3") << "the shared buffer must not be used when the caller passes one";
+  EXPECT_EQ(move_string(*game->board.rules, 0), "");
   end_game(game);
 }
 

@@ -23,7 +23,7 @@ std::string texts_from(const game_t *game, const movelist_t &list, int from) {
   for (int n = 0; n < list.num_moves; n++) {
     if (get_move_from(list.move[n]) != from) continue;
     if (!text.empty()) text += ' ';
-    text += move_coordinates(*game->board.rules, list.move[n], nullptr);
+    text += move_coordinates(*game->board.rules, list.move[n]);
   }
   return text;
 }
@@ -55,7 +55,7 @@ std::vector<move_t> legal_moves_by_brute_force(const board_t &board) {
 std::string texts(const board_t &board, std::vector<move_t> moves) {
   std::sort(moves.begin(), moves.end());
   std::string text;
-  for (move_t m : moves) text += std::string(move_coordinates(*board.rules, m, nullptr)) + " ";
+  for (move_t m : moves) text += std::string(move_coordinates(*board.rules, m)) + " ";
   return text;
 }
 
@@ -327,8 +327,8 @@ TEST(MoveOrder, OrthodoxStartKnightsThenPawns) {
     const move_t m = list.move[n];
     const bool pawn = get_move_piece(m) == PAWN;
     const bool two = get_rank(get_move_to(m)) == 3;
-    EXPECT_EQ((m & MOVE_IRREVERSIBLE) != 0, pawn) << move_coordinates(*game->board.rules, m, nullptr);
-    EXPECT_EQ(is_double_pawn_move(m), pawn && two) << move_coordinates(*game->board.rules, m, nullptr);
+    EXPECT_EQ((m & MOVE_IRREVERSIBLE) != 0, pawn) << move_coordinates(*game->board.rules, m);
+    EXPECT_EQ(is_double_pawn_move(m), pawn && two) << move_coordinates(*game->board.rules, m);
   }
   end_game(game);
 }
@@ -384,7 +384,7 @@ TEST_P(Castling, RefusedThroughAttackedOrOccupiedSquares) {
   std::string found;
   for (int n = 0; n < list.num_moves; n++)
     if (is_castle_move(list.move[n]))
-      found += std::string(found.empty() ? "" : " ") + move_coordinates(*game->board.rules, list.move[n], nullptr);
+      found += std::string(found.empty() ? "" : " ") + move_coordinates(*game->board.rules, list.move[n]);
   EXPECT_EQ(found, GetParam().castlings);
   end_game(game);
 }
@@ -564,7 +564,7 @@ TEST(Gating, AMovedPieceNeverOpensAGate) {
     movelist_t list = generated(game);
     bool played = false;
     for (int n = 0; n < list.num_moves && !played; n++) {
-      if (std::string(move_coordinates(*game->board.rules, list.move[n], nullptr)) != text) continue;
+      if (std::string(move_coordinates(*game->board.rules, list.move[n])) != text) continue;
       playmove(game, list.move[n]);
       played = true;
     }
@@ -573,7 +573,7 @@ TEST(Gating, AMovedPieceNeverOpensAGate) {
   movelist_t list = generated(game);
   for (int n = 0; n < list.num_moves; n++)
     EXPECT_FALSE(is_gate_move(list.move[n]) && get_move_from(list.move[n]) == sq("a1"))
-        << move_coordinates(*game->board.rules, list.move[n], nullptr);
+        << move_coordinates(*game->board.rules, list.move[n]);
   end_game(game);
 }
 
@@ -591,7 +591,7 @@ TEST(Gating, PinnedBackRankRookKeepsEveryMoveAndGatesLegallyOnlyAlongTheRank) {
     if (get_move_from(list.move[n]) != sq("c1")) continue;
     playmove(game, list.move[n]);
     if (move_is_legal_after(game, list.move[n]))
-      legal += std::string(move_coordinates(*game->board.rules, list.move[n], nullptr)) + " ";
+      legal += std::string(move_coordinates(*game->board.rules, list.move[n])) + " ";
     takeback(game);
   }
   EXPECT_EQ(legal, "c1b1 c1d1 c1a1 c1b1h c1b1e c1d1h c1d1e c1a1h c1a1e ");
@@ -618,14 +618,14 @@ TEST(Gating, AGatedMoveIsLegalExactlyWhenItsPlainMoveIs) {
       bool listed = false;
       for (int m = 0; m < list.num_moves; m++)
         listed |= (list.move[m] & ~MOVE_IRREVERSIBLE) == (plain & ~MOVE_IRREVERSIBLE);
-      ASSERT_TRUE(listed) << move_coordinates(*game->board.rules, move, nullptr);
+      ASSERT_TRUE(listed) << move_coordinates(*game->board.rules, move);
       playmove(g, move);
       const bool gated_legal = move_is_legal_after(g, move);
       takeback(g);
       playmove(g, plain);
       const bool plain_legal = move_is_legal_after(g, plain);
       takeback(g);
-      ASSERT_EQ(gated_legal, plain_legal) << move_coordinates(*game->board.rules, move, nullptr);
+      ASSERT_EQ(gated_legal, plain_legal) << move_coordinates(*game->board.rules, move);
     }
   });
   EXPECT_GT(gated, 0);

@@ -49,7 +49,7 @@ std::string divide(game_t *game, int depth) {
   for (int n = 0; n < list.num_moves; n++) {
     playmove(game, list.move[n]);
     if (move_is_legal_after(game, list.move[n]))
-      text += std::string(move_coordinates(*game->board.rules, list.move[n], nullptr)) + " " +
+      text += std::string(move_coordinates(*game->board.rules, list.move[n])) + " " +
               std::to_string(perft(game, depth - 1)) + "\n";
     takeback(game);
   }

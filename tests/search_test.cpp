@@ -179,7 +179,7 @@ TEST(Search, OnAClockFindsAMateInTwoAndStops) {
   const search_result_t result = computer_play(game, 20);
   ASSERT_TRUE(result.searched);
   // Kf7 or Kg6 leave Black a single king move, and the rook mates.
-  const std::string played = move_coordinates(*game->board.rules, result.best, nullptr);
+  const std::string played = move_coordinates(*game->board.rules, result.best);
   EXPECT_TRUE(played == "f6f7" || played == "f6g6") << played;
   EXPECT_NE(captured.find(" 100002 "), std::string::npos) << captured;  // mate in 2 moves
   // The mate stop: the iterations end soon after the mate's distance is searched (the
@@ -195,7 +195,7 @@ TEST(Search, OnAClockASingleLegalMoveIsPlayedWithoutIterating) {
   ASSERT_TRUE(result.searched);
   EXPECT_EQ(captured.rfind("  1 ", 0), 0u) << captured;
   EXPECT_EQ(thinking_plies().size(), 1u) << captured;
-  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, result.best, nullptr)), "h3g1");
+  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, result.best)), "h3g1");
   EXPECT_EQ(result.ponder, 0u);
   end_game(game);
 }
@@ -241,7 +241,7 @@ TEST(Search, DepthOneOnlyTakesTheQuickScores) {
   const search_result_t result = computer_play(game, 1);
   ASSERT_TRUE(result.searched);
   EXPECT_TRUE(captured.empty()) << captured;
-  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, result.best, nullptr)), "e4d5");
+  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, result.best)), "e4d5");
   end_game(game);
 }
 
@@ -379,24 +379,23 @@ TEST(ThinkingOutput, MoveNumbersFollowTheSideToMove) {
 
 TEST(ShortMoveText, Forms) {
   game_t *game = make_game(variant::seirawan);
-  EXPECT_STREQ(short_move_string(*game->board.rules, 0), "(null)");
-  EXPECT_STREQ(short_move_string(*game->board.rules, encode_normal_move(KNIGHT, WHITE, 6, 21)), "Nf3");
-  EXPECT_STREQ(short_move_string(*game->board.rules, encode_normal_move(PAWN, WHITE, 12, 28)), " e4");
-  EXPECT_STREQ(short_move_string(*game->board.rules, encode_capture_promotion_move(PAWN, WHITE, 52, ROOK, 59, QUEEN)),
-               "exd8Q");
-  EXPECT_STREQ(short_move_string(*game->board.rules, encode_castle_move(WHITE, 4, ROOK, 7, 6, 5)), "O-O");
-  EXPECT_STREQ(
+  EXPECT_EQ(short_move_string(*game->board.rules, 0), "(null)");
+  EXPECT_EQ(short_move_string(*game->board.rules, encode_normal_move(KNIGHT, WHITE, 6, 21)), "Nf3");
+  EXPECT_EQ(short_move_string(*game->board.rules, encode_normal_move(PAWN, WHITE, 12, 28)), " e4");
+  EXPECT_EQ(short_move_string(*game->board.rules, encode_capture_promotion_move(PAWN, WHITE, 52, ROOK, 59, QUEEN)),
+            "exd8Q");
+  EXPECT_EQ(short_move_string(*game->board.rules, encode_castle_move(WHITE, 4, ROOK, 7, 6, 5)), "O-O");
+  EXPECT_EQ(
       short_move_string(*game->board.rules, add_gate_drop(encode_normal_move(KNIGHT, WHITE, 6, 21), WARLORD, WHITE, 6)),
       "Nf3/Hg1");
-  EXPECT_STREQ(short_move_string(*game->board.rules,
-                                 add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), MARSHAL, WHITE, 7)),
-               "O-O/Eh1");
+  EXPECT_EQ(short_move_string(*game->board.rules,
+                              add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), MARSHAL, WHITE, 7)),
+            "O-O/Eh1");
   end_game(game);
 }
 
 TEST(Announcement, Forms) {
   game_t *game = make_game(variant::seirawan);
-  char text[64];
   struct {
     move_t move;
     const char *expected;
@@ -410,11 +409,10 @@ TEST(Announcement, Forms) {
       {add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 7, 6, 5), WARLORD, WHITE, 7), "h1e1h"},
       {add_gate_drop(encode_castle_move(WHITE, 4, ROOK, 0, 2, 3), MARSHAL, WHITE, 0), "a1e1e"},
   };
-  for (const auto &c : cases) EXPECT_STREQ(move_announcement(*game->board.rules, c.move, text), c.expected);
+  for (const auto &c : cases) EXPECT_EQ(move_announcement(*game->board.rules, c.move), c.expected);
   end_game(game);
   game = make_game(variant::spartan);
-  EXPECT_STREQ(move_announcement(*game->board.rules, encode_promotion_move(HOPLITE, BLACK, 11, 2, SKING), text),
-               "d2c1k");
+  EXPECT_EQ(move_announcement(*game->board.rules, encode_promotion_move(HOPLITE, BLACK, 11, 2, SKING)), "d2c1k");
   end_game(game);
 }
 

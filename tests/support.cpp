@@ -70,7 +70,7 @@ std::string move_texts(const game_t *game, const movelist_t &list) {
   std::string text;
   for (int n = 0; n < list.num_moves; n++) {
     if (n) text += ' ';
-    text += move_coordinates(*game->board.rules, list.move[n], nullptr);
+    text += move_coordinates(*game->board.rules, list.move[n]);
   }
   return text;
 }

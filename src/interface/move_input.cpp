@@ -20,7 +20,7 @@ int symbol_type(const rules_t &rules, char letter) {
 
 void print_legal_moves(const rules_t &rules, const movelist_t &list) {
   fputs("# Legal moves: ", stderr);
-  for (int n = 0; n < list.num_moves; n++) fprintf(stderr, "%s ", move_string(rules, list.move[n], nullptr));
+  for (int n = 0; n < list.num_moves; n++) fprintf(stderr, "%s ", move_string(rules, list.move[n]).c_str());
   fputc('\n', stderr);
 }
 

@@ -168,10 +168,7 @@ bool new_game() {
 
 // Moves as the interface writes them: e2e4, e7e8q, g1f3h (gating), e1g1 (castling as
 // the king's move), h1e1h (castling that gates on the rook's square), d2c1k.
-std::string move_text(const game_t *game, move_t move) {
-  char buffer[64];
-  return move_coordinates(*game->board.rules, move, buffer);
-}
+std::string move_text(const game_t *game, move_t move) { return move_coordinates(*game->board.rules, move); }
 
 // Thinking output --------------------------------------------------------------------------
 

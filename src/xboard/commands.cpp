@@ -334,11 +334,9 @@ void cmd_resume(loop_state_t &state, const char *) { state.paused = false; }
 void cmd_hint(loop_state_t &state, const char *) {
   game_t *game = state.game;
   if (!game || !game->ponder_move || !move_is_legal_here(game, game->ponder_move)) return;
-  char text[64];
-  move_announcement(*game->board.rules, game->ponder_move, text);
-  size_t length = strlen(text);
-  while (length > 0 && text[length - 1] == ' ') text[--length] = '\0';
-  write_output("Hint: %s\n", text);
+  std::string text = move_announcement(*game->board.rules, game->ponder_move);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  write_output("Hint: %s\n", text.c_str());
 }
 
 void cmd_ping(loop_state_t &, const char *input) { write_output("pong %s\n", argument_at(input, 5)); }
@@ -437,7 +435,7 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
       if (move_is_legal_after(game, move)) {
         const uint64_t count = perft(game, int(depth) - 1);
         nodes += count;
-        write_output("%s %llu\n", move_coordinates(*game->board.rules, move, nullptr),
+        write_output("%s %llu\n", move_coordinates(*game->board.rules, move).c_str(),
                      static_cast<unsigned long long>(count));
       }
       takeback(game);
@@ -472,7 +470,7 @@ void cmd_moves(loop_state_t &state, const char *) {
   if (state.game) {
     printf("%d moves\n", state.movelist.num_moves);
     for (int n = 0; n < state.movelist.num_moves; n++)
-      printf("%s ", move_string(*state.game->board.rules, state.movelist.move[n], nullptr));
+      printf("%s ", move_string(*state.game->board.rules, state.movelist.move[n]).c_str());
   }
   printf("\n");
 }
@@ -533,7 +531,7 @@ const command_t command_table[] = {
     {"bench", nullptr, cmd_bench, KEPT},
     {"board", nullptr, cmd_board, KEPT},
     {"moves", nullptr, cmd_moves, KEPT},
-    {"quit", nullptr, nullptr, KEPT},
+    {"quit", nullptr, nullptr, STOPS},  // the loop ends at it
     // Lines of the protocol that ask nothing of this engine.
     {".", "bk", cmd_nothing, KEPT},
     {"draw", nullptr, cmd_nothing, AT_ONCE},  // offers are declined by playing on

@@ -17,11 +17,6 @@ constexpr int PAUSE_WAIT_MS = 1000;
 
 char ponder_input[LINE_BUFFER_SIZE];
 
-[[noreturn]] void quit_now(game_t *game) {
-  end_game(game);
-  exit(0);
-}
-
 const char *skip_blanks(const char *line) {
   while (*line == ' ' || *line == '\t') line++;
   return line;
@@ -51,7 +46,6 @@ verdict pause_search(game_t *game) {
 
 verdict on_move_line(game_t *game, const char *line, line_status status, bool paused) {
   const command_t *command = status == line_status::LINE ? find_command(line) : nullptr;
-  if (command && !command->action) quit_now(game);
   switch (command ? command->while_thinking : KEPT) {
     case MOVE_NOW: return verdict::MOVE_NOW;
     case STOPS:
@@ -103,7 +97,6 @@ bool keyboard_input_analyse(game_t *game) {
     return false;
   }
   const char *word = command->word;
-  if (!command->action) quit_now(game);
   if (strcmp(word, "undo") == 0 || strcmp(word, "remove") == 0) {
     for (int n = word[0] == 'u' ? 1 : 2; n > 0 && game->moves_played > 0; n--) takeback(game);
   } else if (strcmp(word, "exit") == 0) {

@@ -59,8 +59,7 @@ void engine_turn(loop_state_t &state) {
   if (game->analysing) return;  // an analysing game chooses but does not play
   playmove(game, result.best);
   game->ponder_move = result.ponder;
-  char text[64];
-  write_output("move %s\n", move_announcement(*game->board.rules, result.best, text));
+  write_output("move %s\n", move_announcement(*game->board.rules, result.best).c_str());
   if (game->movestogo != 0 && --game->movestogo == 0) game->movestogo = game->movestotc;
 }
 
@@ -96,28 +95,14 @@ char *chomp(char *s) {
   return s;
 }
 
-// The engine's move as the interface reads it: e2e4 (with a trailing blank), e7e8q,
-// g1f3h, castling as O-O, gated castling as e1g1h or h1e1h.
-char *move_announcement(const rules_t &rules, move_t move, char *buffer) {
-  const size_t size = 64;
-  const int from = get_move_from(move), to = get_move_to(move);
-  char letter = ' ';
-  if (is_promotion_move(move)) letter = char(tolower(rules.symbols[get_record_piece(get_move_drop(move, 0))]));
-  if (is_gate_move(move)) {
-    const uint32_t gate = get_move_last_drop(move);
-    letter = char(tolower(rules.symbols[get_record_piece(gate)]));
-    if (is_castle_move(move) && get_record_square(gate) != from) {
-      // Gated on the corner: written from the corner to the king's square.
-      const int corner = castling_corner(from, to), king = castling_king_home(from, to);
-      snprintf(buffer, size, "%s%s%c", square_names[corner], square_names[king], letter);
-      return buffer;
-    }
-  } else if (is_castle_move(move) || is_drop_move(move)) {
-    snprintf(buffer, size, "%s", move_string(rules, move, nullptr));
-    return buffer;
-  }
-  snprintf(buffer, size, "%s%s%c", square_names[from], square_names[to], letter);
-  return buffer;
+// The engine's move as the interface reads it: its coordinate text (e7e8q, g1f3h, gated
+// castling e1g1h or h1e1h) with a trailing blank where no letter follows (e2e4 ), and
+// castling without gating as O-O or O-O-O.
+std::string move_announcement(const rules_t &rules, move_t move) {
+  if ((is_castle_move(move) && !is_gate_move(move)) || is_drop_move(move)) return move_string(rules, move);
+  std::string text = move_coordinates(rules, move);
+  if (!is_promotion_move(move) && !is_gate_move(move)) text += ' ';
+  return text;
 }
 
 // The loop ---------------------------------------------------------------------------------
