@@ -198,6 +198,19 @@ TEST(ClientDialogues, EndOfInputEndsTheProcessAtOnce) {
   }
 }
 
+// "quit" while the engine thinks ends the session after the lines that came before it:
+// none of them is lost, and no move is made.
+TEST(ClientDialogues, QuitWhileThinkingAnswersTheLinesBeforeIt) {
+  engine_process_t engine;
+  for (const char *line : {"xboard", "new", "post", "level 0 60 0", "go"}) engine.send(line);
+  ASSERT_TRUE(engine.wait_for("\n  4 ", 20000)) << engine.output;
+  engine.send("ping 7");
+  engine.send("quit");
+  EXPECT_EQ(engine.finish(5000), 0);
+  EXPECT_NE(engine.output.find("pong 7\n"), std::string::npos) << engine.output;
+  EXPECT_EQ(engine.output.find("\nmove "), std::string::npos) << engine.output;
+}
+
 // A set-up the game cannot have is refused in the protocol's words, and the game stays
 // as it was: the same checks over xboard as over UCI.
 TEST(ClientDialogues, IllegalSetUpsAreRefused) {
