@@ -31,7 +31,7 @@ struct search_state_t {
   int32_t positions_in_hashtable;
   int32_t branches_pruned;
   int32_t seldepth;  // the deepest ply from the root any search or quiescence node reached
-  volatile bool abort_search;
+  bool abort_search;
   bool win_or_loss;     // the search found no move: the side to move is mated
   bool pause_analysis;  // the analysis has said all it can and waits for input
   uint32_t clock_poll_mask = CLOCK_POLL_MASK;
@@ -53,11 +53,7 @@ struct iteration_t {
 using iteration_observer_t = std::function<void(const game_t *game, const iteration_t &iteration)>;
 
 struct game_t {
-  board_t board;
-  char *start_fen;
-  char *xb_setup;
-  // Moves of pieces the interface does not know by the variant's name alone, as the
-  // lines "piece LETTER& BETZA" to send it once the game is chosen; nullptr when none.
+  board_t board;  // its rules give the game's name and start position
   uint32_t moves_played;
   uint32_t max_moves;  // entries of each per-ply array
   std::vector<move_t> move_list;
@@ -105,14 +101,12 @@ struct game_t {
   // fifty moves): an interface that leaves claims to itself plays on.
   bool move_after_draw = false;
   search_state_t search;
-  char *name;
   game_predicate_t check_clock;
   game_predicate_t check_keyboard;
   iteration_observer_t report_iteration;  // none: the search reports nothing
 };
 
 // Lifecycle ----------------------------------------------------------------------------
-game_t *create_game();
 // A game record of the given rules, not yet started; none when memory is short.
 game_t *create_variant_game(const rules_t &rules);
 void start_new_game(game_t *game);
@@ -132,4 +126,3 @@ uint64_t memory_available();
 // number, however large), and the megabytes a number of entries takes.
 uint64_t table_entries_in_megabytes(uint64_t megabytes);
 uint64_t table_megabytes(uint64_t entries);
-void replace_text(char *&field, const char *text);

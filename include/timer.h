@@ -7,6 +7,7 @@ struct game_t;
 
 inline constexpr int32_t UNLIMITED_TIME = 2147483647;
 
+// Microseconds on a clock that never goes back (since an arbitrary start).
 uint64_t get_timer();
 void start_clock(game_t *game);
 int peek_timer(const game_t *game);

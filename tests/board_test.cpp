@@ -69,15 +69,12 @@ TEST(Bitboards, PrintUint8WritesTheA_FileFirst) {
   }
 }
 
-TEST(SquareNames, NamesFileLetterThenRankAndSurviveAReload) {
-  ensure_engine_initialised();
+TEST(SquareNames, NamesFileLetterThenRank) {
   const struct {
     int square;
     const char *name;
   } cases[] = {{0, "a1"}, {7, "h1"}, {8, "a2"}, {28, "e4"}, {56, "a8"}, {63, "h8"}};
   for (const auto &c : cases) EXPECT_STREQ(square_names[c.square], c.name);
-
-  load_square_names(8, 8);  // releases the old names and builds the same table
   for (int square = 0; square < 64; square++) {
     const char expected[3] = {char('a' + get_file(square)), char('1' + get_rank(square)), 0};
     ASSERT_NE(square_names[square], nullptr) << square;

@@ -163,7 +163,7 @@ TEST_F(CommandState, VariantMidGameKeepsModeAndColour) {
   EXPECT_FALSE(state.in_play);
   EXPECT_EQ(state.my_colour, BLACK);
   EXPECT_EQ(state.game->moves_played, 0u);
-  EXPECT_STREQ(state.game->name, "Seirawan chess");
+  EXPECT_STREQ(state.game->board.rules->name, "Seirawan chess");
   EXPECT_EQ(state.game->board.holdings[WHITE], (1 << WARLORD) | (1 << MARSHAL));
 }
 

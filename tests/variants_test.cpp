@@ -40,8 +40,8 @@ TEST_P(VariantConstructor, InstallsTheArmiesAndStartsFromTheStartPosition) {
   ensure_engine_initialised();
   game_t *game = c.constructor();
   ASSERT_NE(game, nullptr);
-  EXPECT_STREQ(game->name, c.name);
-  EXPECT_STREQ(game->start_fen, c.start_fen);
+  EXPECT_STREQ(game->board.rules->name, c.name);
+  EXPECT_STREQ(game->board.rules->start_fen, c.start_fen);
   const rules_t &rules = *game->board.rules;
   EXPECT_EQ(rules.pawn_kind[WHITE], c.white_pawn);
   EXPECT_EQ(rules.pawn_kind[BLACK], c.black_pawn);
@@ -157,7 +157,7 @@ TEST(VariantByName, AnUnknownNameIsRefusedAndTheGameGoesOn) {
   std::string line = "variant spartan";
   ASSERT_TRUE(dispatch_line(state, line.data()));
   ASSERT_NE(state.game, nullptr);
-  EXPECT_STREQ(state.game->name, "Spartan chess");
+  EXPECT_STREQ(state.game->board.rules->name, "Spartan chess");
   ASSERT_TRUE(input_move(state.game, "e2e4"));
   state.in_play = false;
   for (const char *text :
@@ -168,13 +168,13 @@ TEST(VariantByName, AnUnknownNameIsRefusedAndTheGameGoesOn) {
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out,
               "Error (unsupported variant): " + std::string(text).substr(std::min<size_t>(8, strlen(text))) + "\n");
-    EXPECT_STREQ(state.game->name, "Spartan chess") << text;
+    EXPECT_STREQ(state.game->board.rules->name, "Spartan chess") << text;
     EXPECT_EQ(state.game->moves_played, 1u) << text;
     EXPECT_EQ(state.game->board.rules->pawn_kind[BLACK], HOPLITE_PAWN) << text;
   }
   line = "variant berolina";
   ASSERT_TRUE(dispatch_line(state, line.data()));
-  EXPECT_STREQ(state.game->name, "Berolina chess");
+  EXPECT_STREQ(state.game->board.rules->name, "Berolina chess");
   EXPECT_EQ(state.game->board.rules->pawn_kind[WHITE], BEROLINA_PAWN);
   EXPECT_EQ(state.game->board.rules->pawn_kind[BLACK], BEROLINA_PAWN);
   end_game(state.game);

@@ -18,7 +18,6 @@ void write_output(const char *fmt, ...) {
 
 void initialise_engine() {
   initialise_movement_tables();
-  load_square_names(8, 8);
   initialise_rules();
   initialise_evaluation();
   initialise_hash_keys();

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr const char *SPARTAN_START_FEN = "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ -";
 constexpr int DEFAULT_TIME_PER_MOVE = 100;
 
 // A table size in entries, within the table's 32-bit count.
@@ -33,11 +32,6 @@ void rebuild_table(game_t *game) {
   }
 }
 
-void release_text(char *&text) {
-  free(text);
-  text = nullptr;
-}
-
 }  // namespace
 
 void allocate_history(game_t *game) {
@@ -51,27 +45,12 @@ void allocate_history(game_t *game) {
   game->move_list.assign(game->max_moves, 0);
 }
 
-void replace_text(char *&field, const char *text) {
-  char *copy = text ? strdup(text) : nullptr;
-  free(field);
-  field = copy;
-}
-
-game_t *create_game() {
+game_t *create_variant_game(const rules_t &rules) {
   game_t *game = new (std::nothrow) game_t{};
   if (!game) return nullptr;
-  game->default_hash_size = DEFAULT_HASH_SIZE;
-  replace_text(game->start_fen, SPARTAN_START_FEN);
-  set_time_per_move(game, DEFAULT_TIME_PER_MOVE);
-  return game;
-}
-
-game_t *create_variant_game(const rules_t &rules) {
-  game_t *game = create_game();
-  if (!game) return nullptr;
   game->board.rules = &rules;
-  replace_text(game->start_fen, rules.start_fen);
-  replace_text(game->name, rules.name);
+  game->default_hash_size = DEFAULT_HASH_SIZE;
+  set_time_per_move(game, DEFAULT_TIME_PER_MOVE);
   return game;
 }
 
@@ -82,7 +61,7 @@ void start_new_game(game_t *game) {
   game->transposition_table = nullptr;
 
   clear_board(game->board);
-  if (game->start_fen) setup_fen_position(game, game->start_fen);
+  setup_fen_position(game, game->board.rules->start_fen);
 
   if (game->default_hash_size == 0) game->default_hash_size = DEFAULT_HASH_SIZE;
   rebuild_table(game);
@@ -96,9 +75,6 @@ void start_new_game(game_t *game) {
 void end_game(game_t *game) {
   if (!game) return;
   destroy_hash_table(game->transposition_table);
-  release_text(game->start_fen);
-  release_text(game->xb_setup);
-  release_text(game->name);
   delete game;
 }
 

@@ -3,9 +3,8 @@
 
 #include "timer.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
+#include <chrono>
 
 #include "game.h"
 #include "input.h"
@@ -28,9 +27,8 @@ constexpr int FIXED_TIME_MARGIN_DIVISOR = 5;
 }  // namespace
 
 uint64_t get_timer() {
-  timeval tv;
-  gettimeofday(&tv, nullptr);
-  return uint64_t(tv.tv_sec) * 1000000 + uint64_t(tv.tv_usec);
+  const auto since = std::chrono::steady_clock::now().time_since_epoch();
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }
 
 void start_clock(game_t *game) { game->start_time = get_timer(); }

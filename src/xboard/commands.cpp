@@ -86,8 +86,6 @@ void cmd_variant(loop_state_t &state, const char *input) {
   if (!replace_game(state)) return;
   state.game->analysing = analysing;
   if (state.game->board.rules->xb_pieces) write_output("%s", state.game->board.rules->xb_pieces);
-  if (state.game->xb_setup && state.game->start_fen)
-    write_output("setup %s %s\n", state.game->xb_setup, state.game->start_fen);
 }
 
 // "new": orthodox chess at its start, whatever was played before; interfaces name the

@@ -139,7 +139,7 @@ void write_prompt(const loop_state_t &state) {
     return;
   }
   const game_t *game = state.game;
-  printf("#%s[%s] %u%c%s%s>", state.in_play ? "" : "(", game->name ? game->name : "", game->moves_played,
+  printf("#%s[%s] %u%c%s%s>", state.in_play ? "" : "(", game->board.rules->name, game->moves_played,
          game->board.side_to_move == WHITE ? 'w' : 'b',
          player_in_check(game->board, game->board.side_to_move) ? "+" : "", state.in_play ? "" : ")");
 }
