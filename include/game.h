@@ -102,7 +102,9 @@ struct game_t {
   bool move_after_draw = false;
   search_state_t search;
   game_predicate_t check_clock;
-  game_predicate_t check_keyboard;
+  // The front end's reading of the interface's lines while the engine thinks; true stops
+  // the search. It carries its own context.
+  std::function<bool(game_t *game)> check_keyboard;
   iteration_observer_t report_iteration;  // none: the search reports nothing
 };
 

@@ -90,10 +90,9 @@ void refuse_long_line(const char *start);
 bool edit_position_line(loop_state_t &state, const char *input);
 
 // Input while thinking -----------------------------------------------------------------
-bool keyboard_input_on_move(game_t *game);
-bool keyboard_input_analyse(game_t *game);
-// The loop whose game the engine thinks about; the hooks act on it.
-extern loop_state_t *active_loop;
+// The hooks act on the loop whose game the engine thinks about.
+bool keyboard_input_on_move(loop_state_t &state, game_t *game);
+bool keyboard_input_analyse(loop_state_t &state, game_t *game);
 
 void init_loop_state(loop_state_t &state);
 void rebuild_movelist(loop_state_t &state);

@@ -24,7 +24,8 @@ void computer_ponder(game_t *game) {
   game->max_nodes = 0;
   game->pondering = true;
   playmove(game, ponder_move);
-  const game_predicate_t keyboard = game->check_keyboard, clock = game->check_clock;
+  const auto keyboard = game->check_keyboard;
+  const game_predicate_t clock = game->check_clock;
   game->check_keyboard = interrupt_ponder;
   set_ponder_timer(game);
 
@@ -42,7 +43,8 @@ void computer_ponder(game_t *game) {
 
 void computer_analyse(game_t *game) {
   const uint32_t max_nodes = game->max_nodes;
-  const game_predicate_t keyboard = game->check_keyboard, clock = game->check_clock;
+  const auto keyboard = game->check_keyboard;
+  const game_predicate_t clock = game->check_clock;
   game->pondering = true;
   game->max_nodes = 0;
   set_ponder_timer(game);

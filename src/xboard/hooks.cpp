@@ -25,11 +25,11 @@ const char *skip_blanks(const char *line) {
 enum class verdict { GO_ON, MOVE_NOW, STOP };
 
 // One line that came while the engine thinks on its own move.
-verdict on_move_line(game_t *game, const char *line, line_status status, bool paused);
+verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_status status, bool paused);
 
 // Holds the search until "resume"; the time paused is not charged. Lines that come
 // meanwhile are treated as while thinking.
-verdict pause_search(game_t *game) {
+verdict pause_search(loop_state_t &state, game_t *game) {
   const uint64_t paused = get_timer();
   for (;;) {
     while (!new_input_line_waiting()) wait_for_input(PAUSE_WAIT_MS);
@@ -37,14 +37,14 @@ verdict pause_search(game_t *game) {
     if (status == line_status::END) return verdict::MOVE_NOW;
     const char *line = skip_blanks(ponder_input);
     if (status == line_status::LINE && strcmp(line, "resume") == 0) break;
-    const verdict result = on_move_line(game, line, status, true);
+    const verdict result = on_move_line(state, game, line, status, true);
     if (result != verdict::GO_ON) return result;
   }
   game->start_time += get_timer() - paused;
   return verdict::GO_ON;
 }
 
-verdict on_move_line(game_t *game, const char *line, line_status status, bool paused) {
+verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_status status, bool paused) {
   const command_t *command = status == line_status::LINE ? find_command(line) : nullptr;
   switch (command ? command->while_thinking : KEPT) {
     case MOVE_NOW: return verdict::MOVE_NOW;
@@ -53,8 +53,8 @@ verdict on_move_line(game_t *game, const char *line, line_status status, bool pa
       game->abandon_move = true;
       return verdict::STOP;
     case AT_ONCE:
-      if (strcmp(command->word, "pause") == 0) return paused ? verdict::GO_ON : pause_search(game);
-      if (active_loop) command->action(*active_loop, line);
+      if (strcmp(command->word, "pause") == 0) return paused ? verdict::GO_ON : pause_search(state, game);
+      command->action(state, line);
       return verdict::GO_ON;
     case KEPT: put_aside_line(line, status); return verdict::GO_ON;
   }
@@ -65,20 +65,20 @@ verdict on_move_line(game_t *game, const char *line, line_status status, bool pa
 
 // While the engine thinks on its own move: every waiting line is read at once. True:
 // stop the search (with the best move on "?", with none when the game was left).
-bool keyboard_input_on_move(game_t *game) {
+bool keyboard_input_on_move(loop_state_t &state, game_t *game) {
   while (new_input_line_waiting()) {
     const line_status status = read_input_line(ponder_input, false);
     // The end of input is "quit": the move found so far is played, and the loop ends.
     if (status == line_status::END) return true;
     if (status == line_status::NONE) break;
-    if (on_move_line(game, skip_blanks(ponder_input), status, false) != verdict::GO_ON) return true;
+    if (on_move_line(state, game, skip_blanks(ponder_input), status, false) != verdict::GO_ON) return true;
   }
   return false;
 }
 
 // While the engine analyses: one waiting line. True: the position or the mode changed,
 // or a line waits for the command loop; the running search must stop.
-bool keyboard_input_analyse(game_t *game) {
+bool keyboard_input_analyse(loop_state_t &state, game_t *game) {
   const line_status status = read_input_line(ponder_input, false);
   if (status == line_status::NONE || status == line_status::END) return false;
   if (status == line_status::TOO_LONG) {
@@ -89,7 +89,7 @@ bool keyboard_input_analyse(game_t *game) {
   const command_t *command = find_command(line);
   if (!command) {
     if (!looks_like_move(line)) {
-      answer_move_or_unknown(*active_loop, line);
+      answer_move_or_unknown(state, line);
       return false;
     }
     if (input_move(game, line)) return true;
@@ -104,16 +104,16 @@ bool keyboard_input_analyse(game_t *game) {
   } else if (strcmp(word, "pause") == 0) {
     put_aside_line(line, status);  // the loop holds the analysis until "resume"
   } else if (strcmp(word, "setboard") == 0) {
-    command->action(*active_loop, line);
+    command->action(state, line);
   } else if (strcmp(word, "usermove") == 0) {
     const uint32_t ply = game->moves_played;
-    command->action(*active_loop, line);
+    command->action(state, line);
     return game->moves_played != ply;
   } else if (strcmp(word, "ping") == 0 || strcmp(word, "hint") == 0 || strcmp(word, ".") == 0 ||
              strcmp(word, "force") == 0 || strcmp(word, "analyze") == 0 || command->while_thinking == AT_ONCE) {
     // Answered or done at once; the analysis goes on. ("force" and "analyze" are what
     // analysis already is.)
-    if (strcmp(word, "force") != 0 && strcmp(word, "analyze") != 0) command->action(*active_loop, line);
+    if (strcmp(word, "force") != 0 && strcmp(word, "analyze") != 0) command->action(state, line);
     set_ponder_timer(game);  // a clock command must not put a clock on the analysis
     return false;
   } else {

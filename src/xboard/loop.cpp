@@ -15,8 +15,6 @@
 #include "search.h"
 #include "xboard.h"
 
-loop_state_t *active_loop = nullptr;
-
 namespace {
 
 // The game's end, once for each position it is reached in.
@@ -71,14 +69,14 @@ void loop_tail(loop_state_t &state) {
   game_t *game = state.game;
   if (!game || lines_put_aside() || state.paused || state.editing) return;
   if (state.in_play) {
-    game->check_keyboard = keyboard_input_on_move;
+    game->check_keyboard = [&state](game_t *searched) { return keyboard_input_on_move(state, searched); };
     if (game->board.side_to_move == state.my_colour)
       engine_turn(state);
     else if (state.may_ponder && game->ponder_move)
       computer_ponder(game);
   }
   if (game->analysing && !lines_put_aside()) {
-    game->check_keyboard = keyboard_input_analyse;
+    game->check_keyboard = [&state](game_t *searched) { return keyboard_input_analyse(state, searched); };
     computer_analyse(game);
   }
 }
@@ -145,7 +143,6 @@ void write_prompt(const loop_state_t &state) {
 }
 
 bool dispatch_line(loop_state_t &state, char *input) {
-  active_loop = &state;
   if (state.editing && edit_position_line(state, input)) return true;
   const command_t *command = find_command(input);
   if (command && !command->action) return false;
