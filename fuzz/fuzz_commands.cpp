@@ -39,8 +39,8 @@
 // - in play mode the engine never leaves its own turn unplayed unless the game is over
 //   (no legal move, fifty moves, threefold repetition) or a line that stopped its search
 //   waits for the loop;
-// - "new" leaves a game at its start, White to move, nothing played, and the engine
-//   playing Black (or, in analysis, still analysing); "force" leaves force mode; the search depth stays within 1 to 60;
+// - "new" outside analysis leaves a game at its start, White to move, nothing played,
+//   and the engine playing Black; "force" leaves force mode; the search depth stays within 1 to 60;
 // - a pass taken for pondering either ponders (and so waits for a line) or drops the
 //   ponder move: otherwise the real loop would pass again and again without reading.
 // The history's legality, the engine's turn and the check flag are not checked for a
@@ -137,17 +137,18 @@ bool ponder_pass_due(const loop_state_t &state) {
          game->board.side_to_move != state.my_colour && !input_line_waiting();
 }
 
-void check_after_line(loop_state_t &state, const command_t *command, unsigned line_number) {
+void check_after_line(loop_state_t &state, const command_t *command, unsigned line_number, bool was_analysing) {
   FUZZ_CHECK(state.depth >= 1 && state.depth <= MAX_ITERATIONS, "line %u: search depth %d", line_number, state.depth);
   const char *word = command ? command->word : nullptr;
   if (word && !strcmp(word, "force")) FUZZ_CHECK(!state.in_play, "line %u: force mode not entered", line_number);
   game_t *game = state.game;
   if (!game) return;
-  if (word && !strcmp(word, "new")) {
-    // In analysis "new" keeps analysing (in force mode); otherwise the engine plays Black.
-    const bool mode = game->analysing ? !state.in_play : state.in_play && state.my_colour == BLACK;
-    FUZZ_CHECK(game->moves_played == 0 && game->board.side_to_move == WHITE && mode,
-               "line %u: \"new\" left %u moves played", line_number, game->moves_played);
+  // In analysis "new" keeps analysing, and the analysis that follows reads the lines after
+  // it (moves, "exit"): only a "new" outside analysis is checked.
+  if (word && !strcmp(word, "new") && !was_analysing) {
+    FUZZ_CHECK(
+        game->moves_played == 0 && game->board.side_to_move == WHITE && state.in_play && state.my_colour == BLACK,
+        "line %u: \"new\" left %u moves played", line_number, game->moves_played);
   }
   char where[64];
   snprintf(where, sizeof where, "line %u", line_number);
@@ -204,12 +205,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     command = find_command(input);
 
     impose_budget(state);
+    const bool was_analysing = state.game && state.game->analysing;
     interface.engine_busy = true;
     const bool going_on = quietly([&] { return dispatch_line(state, input); });
     interface.engine_busy = false;
     if (!going_on) break;  // "quit"
     if (command && command->word && !strcmp(command->word, "random")) sgenrand(1);
-    check_after_line(state, command, line_number);
+    check_after_line(state, command, line_number, was_analysing);
     // A pass meant for pondering that neither pondered nor dropped the ponder move
     // leaves the loop where it was: the engine would spin, taking pass after pass
     // without reading, until a line comes.
