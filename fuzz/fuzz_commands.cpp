@@ -99,7 +99,7 @@ void start_session(loop_state_t &state) {
 
 void impose_budget(loop_state_t &state) {
   if (!state.game) return;
-  state.game->max_nodes = NODE_BUDGET;
+  state.game->limits.max_nodes = NODE_BUDGET;
   // The engine's turn takes its node limit from "nps" when no fixed time is set.
   if (state.nps == 0 || state.nps > int(NODE_BUDGET)) state.nps = int(NODE_BUDGET);
 }

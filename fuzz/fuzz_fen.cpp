@@ -128,7 +128,7 @@ void check_search(game_t *game, bool legal_position) {
   const board_t before = game->board;
   std::vector<move_t> legal;
   legal_moves(legal, before);
-  game->max_nodes = SEARCH_NODES;
+  game->limits.max_nodes = SEARCH_NODES;
   const search_result_t result = computer_play(game, 4);
   FUZZ_CHECK(game->moves_played == 0, "the search left %u moves played", game->moves_played);
   FUZZ_CHECK(same_position(before, game->board), "the search changed the position");

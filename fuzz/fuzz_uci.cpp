@@ -97,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
     game_t *game = uci_game();
     FUZZ_CHECK(game, "line %u: the session has no game", line_number);
-    FUZZ_CHECK(game->search_moves.empty() && game->max_nodes == 0, "line %u: a search left its limits behind",
-               line_number);
+    FUZZ_CHECK(game->limits.search_moves.empty() && game->limits.max_nodes == 0,
+               "line %u: a search left its limits behind", line_number);
     char where[64];
     snprintf(where, sizeof where, "line %u", line_number);
     const bool legal_start = check_history(game, where);

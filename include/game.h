@@ -38,7 +38,6 @@ struct search_state_t {
 };
 
 struct game_t;
-using game_predicate_t = bool (*)(game_t *game);
 
 // One iteration as the search reports it. The line is the game's root line
 // (principle_variation[n][0] for n below length_of_variation[0]), the counts and the time
@@ -51,6 +50,30 @@ struct iteration_t {
 };
 // Whoever asked for the search, told of each iteration; it carries its own context.
 using iteration_observer_t = std::function<void(const game_t *game, const iteration_t &iteration)>;
+
+// What stops a search besides its depth: nothing (analysis, "go infinite"), a fixed time
+// per move, the game's clock, or a line from the interface (pondering).
+enum class clock_kind_t { NONE, TIME_PER_MOVE, GAME, INTERFACE };
+
+// What the interface asked of the next search: the clock and the limits.
+struct search_limits_t {
+  clock_kind_t clock = clock_kind_t::NONE;
+  int32_t time_left[2];
+  int32_t time_inc[2];
+  int32_t time_per_move;
+  // A fixed time per move that is spent whole ("movetime"): iterations go on until it
+  // runs out, with no margin of the engine's own (the interface took its overhead off).
+  bool spend_whole_move_time;
+  uint64_t start_time;
+  int32_t movestogo;
+  int32_t movestotc;
+  int32_t running_clock;
+  uint32_t max_nodes;
+  // A mate in this many moves or fewer ends the search ("go mate N"); 0 for none.
+  int32_t mate_limit = 0;
+  // The root moves a search may choose from; every legal move when empty.
+  std::vector<move_t> search_moves;
+};
 
 struct game_t {
   board_t board;  // its rules give the game's name and start position
@@ -76,32 +99,17 @@ struct game_t {
   // Positions seen so far per value of the low 16 bits of their key. Wide counters:
   // a long game may revisit a position many hundreds of times.
   int32_t repetition_hash_table[REPETITION_TABLE_SIZE];
-  int32_t time_left[2];
-  int32_t time_inc[2];
-  int32_t time_per_move;
-  // A fixed time per move that is spent whole ("movetime"): iterations go on until it
-  // runs out, with no margin of the engine's own (the interface took its overhead off).
-  bool spend_whole_move_time;
-  uint64_t start_time;
-  int32_t movestogo;
-  int32_t movestotc;
-  int32_t running_clock;
-  uint32_t max_nodes;
+  search_limits_t limits;
   bool pondering;
   move_t ponder_move;
   bool analysing;
   bool abandon_move;  // the interface left the game while the engine thought: play nothing
-  // The root moves a search may choose from; every legal move when empty.
-  std::vector<move_t> search_moves;
-  // A mate in this many moves or fewer ends the search ("go mate N"); 0 for none.
-  int32_t mate_limit = 0;
   // Whether the first plies' root order gets a little randomness, to vary the games.
   bool vary_opening = true;
   // Whether a move is wanted even where the rules have drawn the game (repetition, the
   // fifty moves): an interface that leaves claims to itself plays on.
   bool move_after_draw = false;
   search_state_t search;
-  game_predicate_t check_clock;
   // The front end's reading of the interface's lines while the engine thinks; true stops
   // the search. It carries its own context.
   std::function<bool(game_t *game)> check_keyboard;

@@ -20,10 +20,8 @@ struct move_time_t {
 };
 move_time_t get_move_time(const game_t *game);
 
-// Stop tests for the game's check_clock hook.
-bool check_time_per_move_clock(game_t *game);
-bool check_time_for_game(game_t *game);
-bool check_keyboard(game_t *game);
+// Whether the search must stop now by its limits' clock.
+bool clock_says_stop(const game_t *game);
 
 void set_time_per_move(game_t *game, int milliseconds);
 // A fixed time per move spent whole: the search stops when it runs out, not before.

@@ -140,9 +140,9 @@ TEST_F(CommandState, NodeRateAndFixedTime) {
   run("new");
   run("st 5");
   run("nps 10000");
-  EXPECT_EQ(state.game->max_nodes, 50000u);
+  EXPECT_EQ(state.game->limits.max_nodes, 50000u);
   run("maxnodes 1234");
-  EXPECT_EQ(state.game->max_nodes, 1234u);
+  EXPECT_EQ(state.game->limits.max_nodes, 1234u);
 }
 
 TEST_F(CommandState, DepthLastsUntilTheNextNew) {
@@ -203,7 +203,7 @@ TEST_F(CommandState, EasyHardAndPonderSwitches) {
 TEST_F(CommandState, GoWhileAnalysingPlays) {
   run("new");
   run("force");
-  state.game->max_nodes = 100;
+  state.game->limits.max_nodes = 100;
   state.game->analysing = true;  // as "analyze" leaves it
   testing::internal::CaptureStdout();
   run("go");
@@ -219,11 +219,11 @@ TEST_F(CommandState, GoCountsTheMovesToGo) {
   run("level 40 5 0");
   for (const char *move : {"e2e4", "e7e5", "g1f3"}) run(move);
   // Black to move after three plies: Black has made one move.
-  state.game->check_clock = nullptr;
-  state.game->max_nodes = 1;  // keep the engine's own move short
+  state.game->limits.clock = clock_kind_t::NONE;
+  state.game->limits.max_nodes = 1;  // keep the engine's own move short
   run("go");
   EXPECT_EQ(state.my_colour, BLACK);
-  EXPECT_EQ(state.game->movestogo, 38);
+  EXPECT_EQ(state.game->limits.movestogo, 38);
 }
 
 // "ping" while the engine thinks on its own move is answered after the move.

@@ -75,10 +75,10 @@ TEST(TimeAllocation, Table) {
   };
   for (const auto &c : cases) {
     game_t *game = make_game(variant::standard);
-    game->time_left[WHITE] = c.time_left;
-    game->time_inc[WHITE] = c.increment;
-    game->movestogo = c.movestogo;
-    game->running_clock = WHITE;
+    game->limits.time_left[WHITE] = c.time_left;
+    game->limits.time_inc[WHITE] = c.increment;
+    game->limits.movestogo = c.movestogo;
+    game->limits.running_clock = WHITE;
     if (c.per_move) {
       set_time_per_move(game, c.per_move);
     } else {
@@ -134,13 +134,13 @@ TEST(TimeCommands, Arithmetic) {
       at += length + (at[length] ? 1 : 0);
     }
     game_t *game = state.game;
-    EXPECT_EQ(game->time_per_move, c.per_move) << c.line;
-    EXPECT_EQ(game->check_clock == check_time_for_game, c.per_move == 0) << c.line;
+    EXPECT_EQ(game->limits.time_per_move, c.per_move) << c.line;
+    EXPECT_EQ(game->limits.clock == clock_kind_t::GAME, c.per_move == 0) << c.line;
     if (!c.per_move) {
-      EXPECT_EQ(game->time_left[WHITE], c.time_left) << c.line;
-      EXPECT_EQ(game->time_left[BLACK], c.time_left) << c.line;
-      EXPECT_EQ(game->time_inc[WHITE], c.increment) << c.line;
-      EXPECT_EQ(game->movestotc, c.movestotc) << c.line;
+      EXPECT_EQ(game->limits.time_left[WHITE], c.time_left) << c.line;
+      EXPECT_EQ(game->limits.time_left[BLACK], c.time_left) << c.line;
+      EXPECT_EQ(game->limits.time_inc[WHITE], c.increment) << c.line;
+      EXPECT_EQ(game->limits.movestotc, c.movestotc) << c.line;
     }
     end_game(game);
   }
@@ -163,9 +163,9 @@ TEST(TimeCommands, NumbersThatDoNotParseKeepThePreviousValue) {
     strcpy(line, text);
     dispatch_line(state, line);
   }
-  EXPECT_EQ(state.game->time_left[WHITE], snapshot.time_left[WHITE]);
-  EXPECT_EQ(state.game->movestotc, snapshot.movestotc);
-  EXPECT_EQ(state.game->time_per_move, snapshot.time_per_move);
+  EXPECT_EQ(state.game->limits.time_left[WHITE], snapshot.limits.time_left[WHITE]);
+  EXPECT_EQ(state.game->limits.movestotc, snapshot.limits.movestotc);
+  EXPECT_EQ(state.game->limits.time_per_move, snapshot.limits.time_per_move);
   EXPECT_EQ(state.depth, 6);
   EXPECT_EQ(state.nps, 1000);
   end_game(state.game);
@@ -247,7 +247,7 @@ TEST(Search, DepthOneOnlyTakesTheQuickScores) {
 
 TEST(Search, NodeLimitStopsAtExactlyMaxNodes) {
   game_t *game = search_game(variant::standard, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
-  game->max_nodes = 1000;
+  game->limits.max_nodes = 1000;
   ASSERT_TRUE(computer_play(game, 60).searched);
   EXPECT_EQ(game->search.moves_searched, 1000u);
   end_game(game);
@@ -272,7 +272,7 @@ TEST(Search, NoMoveWhenTheGameIsOver) {
 
 TEST(Search, TableEntriesEndANodeOnlyWhenAsDeep) {
   game_t *game = search_game(variant::standard, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
-  game->check_clock = nullptr;
+  game->limits.clock = clock_kind_t::NONE;
   const uint64_t key = game->board.hash;
   const int draft = 2, stored = 1234;
   const int plain = search(game, -MATE_SCORE, MATE_SCORE, draft, 0);

@@ -49,7 +49,7 @@ bench_result_t run_bench(int depth) {
     setup_fen_position(game, position.fen);
     set_infinite_time(game);
     game->check_keyboard = nullptr;
-    game->max_nodes = 0;
+    game->limits.max_nodes = 0;
     game->analysing = true;  // the position as it is: no draw by the rules, no expected reply
     sgenrand(BENCH_SEED);
     computer_play(game, depth);

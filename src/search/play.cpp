@@ -65,16 +65,17 @@ void validate_root_line(game_t *game, move_t best) {
 
 // Only the moves the interface named, when it named any.
 void keep_search_moves(const game_t *game, movelist_t &list) {
-  if (game->search_moves.empty()) return;
+  if (game->limits.search_moves.empty()) return;
   int kept = 0;
   for (int n = 0; n < list.num_moves; n++)
-    if (std::find(game->search_moves.begin(), game->search_moves.end(), list.move[n]) != game->search_moves.end())
+    if (std::find(game->limits.search_moves.begin(), game->limits.search_moves.end(), list.move[n]) !=
+        game->limits.search_moves.end())
       list.move[kept++] = list.move[n];
   list.num_moves = kept;
 }
 
 void reset_search_state(game_t *game) {
-  game->running_clock = game->board.side_to_move;
+  game->limits.running_clock = game->board.side_to_move;
   game->ponder_move = 0;
   game->abandon_move = false;
   game->search.abort_search = false;
@@ -207,7 +208,7 @@ constexpr double ITERATION_SHARE = 0.6;
 bool out_of_time(const game_t *game, pace_t &pace, move_t best, int score) {
   const move_time_t time = get_move_time(game);
   const int spent = peek_timer(game);
-  if (game->time_per_move != 0) return spent > time.target;
+  if (game->limits.time_per_move != 0) return spent > time.target;
   pace.stable_iterations = best == pace.best ? std::min(pace.stable_iterations + 1, STABLE_ITERATIONS_COUNTED) : 0;
   double scale = STABILITY_SCALE[pace.stable_iterations];
   if (pace.best != 0 && score < pace.score - SCORE_DROP) scale *= SCORE_DROP_SCALE;
@@ -249,8 +250,9 @@ search_result_t computer_play(game_t *game, int max_depth) {
 
   start_clock(game);
   prepare_hashtable_search(game->transposition_table);
-  game->search.clock_poll_mask =
-      game->check_clock && get_move_time(game).limit < FAST_CLOCK_MS ? FAST_CLOCK_POLL_MASK : CLOCK_POLL_MASK;
+  game->search.clock_poll_mask = game->limits.clock != clock_kind_t::NONE && get_move_time(game).limit < FAST_CLOCK_MS
+                                     ? FAST_CLOCK_POLL_MASK
+                                     : CLOCK_POLL_MASK;
 
   static root_t root;
   memset(game->principle_variation, 0, sizeof game->principle_variation);
@@ -270,7 +272,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
 
   // Playing on a clock, a decided root (a single reply, a mate found) is not searched
   // further; analysis and searches to a depth or a node count go on as far as asked.
-  const auto playing_on_clock = [&] { return game->check_clock && !analysing; };
+  const auto playing_on_clock = [&] { return game->limits.clock != clock_kind_t::NONE && !analysing; };
   int limit = std::min(max_depth, MAX_ITERATIONS);
   if (root.legal_moves == 1 && playing_on_clock()) {
     game->principle_variation[0][0] = root.movelist.move[root.best_move];
@@ -298,13 +300,15 @@ search_result_t computer_play(game_t *game, int max_depth) {
       if (mate_depth == 0 || md < mate_depth) mate_depth = md;
       game->search.pause_analysis = true;
       if (playing_on_clock() && (mate_depth <= depth || game->length_of_variation[0] == mate_depth)) break;
-      if (game->mate_limit > 0 && best_score > 0 && mate_in_moves(best_score) <= game->mate_limit) break;
+      if (game->limits.mate_limit > 0 && best_score > 0 && mate_in_moves(best_score) <= game->limits.mate_limit) break;
     }
     if (!completed || game->search.abort_search) break;
     // Pondering and analysis stop when a line waits (through the clock test below); their
     // lines are read by the loop and the analysis driver, not here.
     if (!game->pondering && game->check_keyboard && game->check_keyboard(game)) break;
-    if (game->check_clock && out_of_time(game, pace, root.movelist.move[root.best_move], best_score)) break;
+    if (game->limits.clock != clock_kind_t::NONE &&
+        out_of_time(game, pace, root.movelist.move[root.best_move], best_score))
+      break;
   }
   if (game->abandon_move) return {};
 

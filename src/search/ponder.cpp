@@ -20,33 +20,33 @@ void computer_ponder(game_t *game) {
     game->ponder_move = 0;
     return;
   }
-  const uint32_t max_nodes = game->max_nodes;
-  game->max_nodes = 0;
+  const uint32_t max_nodes = game->limits.max_nodes;
+  game->limits.max_nodes = 0;
   game->pondering = true;
   playmove(game, ponder_move);
   const auto keyboard = game->check_keyboard;
-  const game_predicate_t clock = game->check_clock;
+  const clock_kind_t clock = game->limits.clock;
   game->check_keyboard = interrupt_ponder;
   set_ponder_timer(game);
 
   computer_play(game, MAX_ITERATIONS);
 
   game->check_keyboard = keyboard;
-  game->check_clock = clock;
+  game->limits.clock = clock;
   takeback(game);
   game->pondering = false;
   game->ponder_move = ponder_move;
-  game->max_nodes = max_nodes;
+  game->limits.max_nodes = max_nodes;
   // A search that ended by itself leaves nothing more to ponder on.
   if (!input_line_waiting()) game->ponder_move = 0;
 }
 
 void computer_analyse(game_t *game) {
-  const uint32_t max_nodes = game->max_nodes;
+  const uint32_t max_nodes = game->limits.max_nodes;
   const auto keyboard = game->check_keyboard;
-  const game_predicate_t clock = game->check_clock;
+  const clock_kind_t clock = game->limits.clock;
   game->pondering = true;
-  game->max_nodes = 0;
+  game->limits.max_nodes = 0;
   set_ponder_timer(game);
   // Lines for the command loop end the analysis here; the loop comes back to it.
   while (game->analysing && !input_ended() && !lines_put_aside()) {
@@ -60,8 +60,8 @@ void computer_analyse(game_t *game) {
     if (game->check_keyboard && game->check_keyboard(game)) game->search.pause_analysis = false;
   }
   game->check_keyboard = keyboard;
-  game->check_clock = clock;
+  game->limits.clock = clock;
   game->pondering = false;
   game->ponder_move = 0;
-  game->max_nodes = max_nodes;
+  game->limits.max_nodes = max_nodes;
 }

@@ -152,9 +152,9 @@ bool limit_reached(game_t *game) {
   // At or past the limit: a child that returns before its own check (a draw) lets the
   // count step past the limit without a node entry seeing it equal.
   search_state_t &state = game->search;
-  if (game->max_nodes != 0 && state.moves_searched >= game->max_nodes) state.abort_search = true;
+  if (game->limits.max_nodes != 0 && state.moves_searched >= game->limits.max_nodes) state.abort_search = true;
   if ((state.positions_evaluated & state.clock_poll_mask) == 0 && !state.abort_search) {
-    if (game->check_clock) state.abort_search = game->check_clock(game);
+    state.abort_search = clock_says_stop(game);
     if (!state.abort_search && !game->pondering && !game->analysing && game->check_keyboard && new_input_line_waiting())
       state.abort_search = game->check_keyboard(game);
   }

@@ -31,9 +31,9 @@ uint64_t get_timer() {
   return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(since).count());
 }
 
-void start_clock(game_t *game) { game->start_time = get_timer(); }
+void start_clock(game_t *game) { game->limits.start_time = get_timer(); }
 
-int peek_timer(const game_t *game) { return int((get_timer() - game->start_time) / 1000); }
+int peek_timer(const game_t *game) { return int((get_timer() - game->limits.start_time) / 1000); }
 
 move_time_t get_move_time(const game_t *game) {
   if (game->pondering) {
@@ -42,19 +42,21 @@ move_time_t get_move_time(const game_t *game) {
   }
   // A fixed time per move: spent whole when asked; otherwise no new iteration after half
   // of it, and a stop early enough for the move to reach the interface in time.
-  if (game->time_per_move != 0 && game->spend_whole_move_time) return {game->time_per_move, game->time_per_move};
-  if (game->time_per_move != 0) {
-    const int margin = std::min(game->time_per_move / FIXED_TIME_MARGIN_DIVISOR, FIXED_TIME_MARGIN_MS);
-    return {game->time_per_move / 2, game->time_per_move - margin};
+  if (game->limits.time_per_move != 0 && game->limits.spend_whole_move_time)
+    return {game->limits.time_per_move, game->limits.time_per_move};
+  if (game->limits.time_per_move != 0) {
+    const int margin = std::min(game->limits.time_per_move / FIXED_TIME_MARGIN_DIVISOR, FIXED_TIME_MARGIN_MS);
+    return {game->limits.time_per_move / 2, game->limits.time_per_move - margin};
   }
-  if (!game->check_clock) return {UNLIMITED_TIME, UNLIMITED_TIME};
+  if (game->limits.clock == clock_kind_t::NONE) return {UNLIMITED_TIME, UNLIMITED_TIME};
 
   // In 64 bits: an interface may announce absurd clocks and increments. The clock has
   // had the interface's latency taken off already.
-  const int side = game->running_clock == BLACK ? BLACK : WHITE;
-  const int64_t time_left = std::max<int64_t>(game->time_left[side], 0);
-  const int64_t increment = std::max<int64_t>(game->time_inc[side], 0);
-  const int64_t moves = game->movestogo > 0 ? int64_t(game->movestogo) + MOVES_TO_GO_RESERVE : SUDDEN_DEATH_MOVES;
+  const int side = game->limits.running_clock == BLACK ? BLACK : WHITE;
+  const int64_t time_left = std::max<int64_t>(game->limits.time_left[side], 0);
+  const int64_t increment = std::max<int64_t>(game->limits.time_inc[side], 0);
+  const int64_t moves =
+      game->limits.movestogo > 0 ? int64_t(game->limits.movestogo) + MOVES_TO_GO_RESERVE : SUDDEN_DEATH_MOVES;
   const int64_t limit = std::min(time_left / LIMIT_CLOCK_DIVISOR, LIMIT_TARGETS * (time_left / moves + increment));
   // On a clock of a few increments only half the increment: what is left stays a reserve.
   const int64_t increment_share = time_left < LOW_CLOCK_INCREMENTS * increment
@@ -64,26 +66,32 @@ move_time_t get_move_time(const game_t *game) {
   return {int(std::clamp<int64_t>(target, 0, UNLIMITED_TIME)), int(std::clamp<int64_t>(limit, 0, UNLIMITED_TIME))};
 }
 
-bool check_time_per_move_clock(game_t *game) { return peek_timer(game) >= get_move_time(game).limit; }
-bool check_time_for_game(game_t *game) { return peek_timer(game) >= get_move_time(game).limit; }
-bool check_keyboard(game_t *) { return input_line_waiting(); }
+bool clock_says_stop(const game_t *game) {
+  switch (game->limits.clock) {
+    case clock_kind_t::NONE: return false;
+    case clock_kind_t::INTERFACE: return input_line_waiting();
+    case clock_kind_t::TIME_PER_MOVE:
+    case clock_kind_t::GAME: return peek_timer(game) >= get_move_time(game).limit;
+  }
+  return false;
+}
 
 void set_time_per_move(game_t *game, int milliseconds) {
-  game->time_per_move = milliseconds;
-  game->spend_whole_move_time = false;
-  game->check_clock = check_time_per_move_clock;
+  game->limits.time_per_move = milliseconds;
+  game->limits.spend_whole_move_time = false;
+  game->limits.clock = clock_kind_t::TIME_PER_MOVE;
 }
 
 void set_whole_move_time(game_t *game, int milliseconds) {
   set_time_per_move(game, milliseconds);
-  game->spend_whole_move_time = true;
+  game->limits.spend_whole_move_time = true;
 }
 
 void set_time_for_game(game_t *game) {
-  game->time_per_move = 0;
-  game->spend_whole_move_time = false;
-  game->check_clock = check_time_for_game;
+  game->limits.time_per_move = 0;
+  game->limits.spend_whole_move_time = false;
+  game->limits.clock = clock_kind_t::GAME;
 }
 
-void set_ponder_timer(game_t *game) { game->check_clock = check_keyboard; }
-void set_infinite_time(game_t *game) { game->check_clock = nullptr; }
+void set_ponder_timer(game_t *game) { game->limits.clock = clock_kind_t::INTERFACE; }
+void set_infinite_time(game_t *game) { game->limits.clock = clock_kind_t::NONE; }

@@ -45,7 +45,7 @@ struct uci_state_t {
   bool wait_for_stop = false;  // "infinite" or "ponder": no bestmove before "stop"/"ponderhit"
   bool pondering = false;      // "go ponder" until "ponderhit"
   bool limited = false;        // the search ends by itself: a clock, a depth, nodes or a mate
-  game_predicate_t clock_after_ponderhit = nullptr;
+  clock_kind_t clock_after_ponderhit = clock_kind_t::NONE;
   bool stopped = false;
   bool quit = false;
   bool input_ended = false;
@@ -180,7 +180,7 @@ std::string score_text(int score) {
 void report_iteration(const game_t *game, const iteration_t &iteration) {
   if (!iteration.completed) return;
   const int depth = iteration.depth, score = iteration.score;
-  const uint64_t milliseconds = (get_timer() - game->start_time) / 1000;
+  const uint64_t milliseconds = (get_timer() - game->limits.start_time) / 1000;
   const uint64_t nodes = game->search.moves_searched;
   std::string line = "info depth ";
   line += std::to_string(depth);
@@ -248,9 +248,9 @@ while_thinking on_line_while_thinking(char *line, line_status status) {
       uci.wait_for_stop = false;
       game_t *game = uci.game;
       // From here the engine's own clock runs: the search goes on with it.
-      game->check_clock = uci.clock_after_ponderhit;
+      game->limits.clock = uci.clock_after_ponderhit;
       start_clock(game);
-      if (game->check_clock && get_move_time(game).limit < FAST_CLOCK_MS)
+      if (game->limits.clock != clock_kind_t::NONE && get_move_time(game).limit < FAST_CLOCK_MS)
         game->search.clock_poll_mask = FAST_CLOCK_POLL_MASK;
     }
   } else if (word == "quit") {
@@ -482,10 +482,10 @@ void set_clock(game_t *game, const go_t &go) {
     set_whole_move_time(game, clamp_ms(go.move_time - uci.move_overhead));
   } else if (go.time[side] >= 0 && !go.infinite) {
     for (int s = WHITE; s <= BLACK; s++) {
-      game->time_left[s] = clamp_ms((go.time[s] >= 0 ? go.time[s] : go.time[side]) - uci.move_overhead);
-      game->time_inc[s] = int(std::clamp<long long>(go.increment[s], 0, UNLIMITED_TIME / 2));
+      game->limits.time_left[s] = clamp_ms((go.time[s] >= 0 ? go.time[s] : go.time[side]) - uci.move_overhead);
+      game->limits.time_inc[s] = int(std::clamp<long long>(go.increment[s], 0, UNLIMITED_TIME / 2));
     }
-    game->movestogo = int(std::min<long long>(go.moves_to_go, 100000));
+    game->limits.movestogo = int(std::min<long long>(go.moves_to_go, 100000));
     set_time_for_game(game);
   } else {
     set_infinite_time(game);
@@ -500,18 +500,18 @@ void cmd_go(const std::vector<std::string> &words) {
   }
   const go_t go = read_go(game, words);
   set_clock(game, go);
-  game->search_moves = go.search_moves;
-  game->max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
-  game->mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));
+  game->limits.search_moves = go.search_moves;
+  game->limits.max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
+  game->limits.mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));
   game->check_keyboard = uci_keyboard;
   game->pondering = false;
   game->analysing = false;
   uci.stopped = false;
   uci.pondering = go.ponder;
   uci.wait_for_stop = go.infinite || go.ponder;
-  uci.limited = game->check_clock || go.depth > 0 || go.nodes > 0 || go.mate > 0;
-  uci.clock_after_ponderhit = game->check_clock;
-  if (go.ponder) game->check_clock = nullptr;
+  uci.limited = game->limits.clock != clock_kind_t::NONE || go.depth > 0 || go.nodes > 0 || go.mate > 0;
+  uci.clock_after_ponderhit = game->limits.clock;
+  if (go.ponder) game->limits.clock = clock_kind_t::NONE;
 
   const int depth = go.depth > 0 ? int(std::min<long long>(go.depth, MAX_ITERATIONS)) : MAX_ITERATIONS;
   const search_result_t result = computer_play(game, depth);
@@ -519,10 +519,10 @@ void cmd_go(const std::vector<std::string> &words) {
   if (!result.searched) say(std::string("info depth 0 score ") + (game->search.win_or_loss ? "mate 0" : "cp 0"));
   wait_for_stop();
   uci.pondering = uci.wait_for_stop = false;
-  game->search_moves.clear();
-  game->max_nodes = 0;
-  game->mate_limit = 0;
-  game->check_clock = nullptr;
+  game->limits.search_moves.clear();
+  game->limits.max_nodes = 0;
+  game->limits.mate_limit = 0;
+  game->limits.clock = clock_kind_t::NONE;
   if (!best) {
     say("bestmove (none)");
     return;

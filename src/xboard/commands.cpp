@@ -225,10 +225,10 @@ void cmd_sd(loop_state_t &state, const char *input) {
 
 // The moves still to make until the time control, counted from the engine's moves so far.
 void set_moves_to_go(game_t *game, sides engine) {
-  if (game->movestotc == 0) return;
+  if (game->limits.movestotc == 0) return;
   const int m = int(game->moves_played);
   const int made = engine == BLACK ? m / 2 : m / 2 + m % 2;
-  game->movestogo = game->movestotc - made % game->movestotc;
+  game->limits.movestogo = game->limits.movestotc - made % game->limits.movestotc;
 }
 
 // "go" ends any analysis: the engine plays the side to move.
@@ -251,7 +251,8 @@ void cmd_st(loop_state_t &state, const char *input) {
   if (!state.game || !read_decimal(argument_at(input, 3), seconds) || seconds < 0) return;
   state.time_per_move = seconds_to_ms(seconds);
   set_time_per_move(state.game, std::max(state.time_per_move, MINIMUM_MOVE_TIME));
-  if (state.nps > 0) state.game->max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
+  if (state.nps > 0)
+    state.game->limits.max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
 }
 
 void cmd_prompt(loop_state_t &state, const char *input) {
@@ -348,10 +349,10 @@ void cmd_time(loop_state_t &state, const char *input) {
     milliseconds -= 200;
   else if (milliseconds > 100)
     milliseconds -= 100;
-  state.game->time_left[WHITE] = state.game->time_left[BLACK] = milliseconds;
+  state.game->limits.time_left[WHITE] = state.game->limits.time_left[BLACK] = milliseconds;
   // A fixed time per move from "st" stays in force: interfaces send the clocks anyway.
-  const bool fixed_time = state.time_per_move > 0 && state.game->check_clock == check_time_per_move_clock &&
-                          state.game->time_per_move == std::max(state.time_per_move, MINIMUM_MOVE_TIME);
+  const bool fixed_time = state.time_per_move > 0 && state.game->limits.clock == clock_kind_t::TIME_PER_MOVE &&
+                          state.game->limits.time_per_move == std::max(state.time_per_move, MINIMUM_MOVE_TIME);
   if (!fixed_time) set_time_for_game(state.game);
 }
 
@@ -359,9 +360,9 @@ void cmd_nps(loop_state_t &state, const char *input) {
   long nps = 0;
   if (!state.game || !read_int(argument_at(input, 4), nps)) return;
   state.nps = int(std::clamp<long>(nps, -1, 1000000000));
-  state.game->max_nodes = 0;
+  state.game->limits.max_nodes = 0;
   if (state.time_per_move > 0 && state.nps > 0)
-    state.game->max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
+    state.game->limits.max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
 }
 
 void cmd_maxnodes(loop_state_t &state, const char *input) {
@@ -370,9 +371,9 @@ void cmd_maxnodes(loop_state_t &state, const char *input) {
   char *end = nullptr;
   const unsigned long long nodes = strtoull(text, &end, 10);
   if (end != text && *text != '-')
-    state.game->max_nodes = uint32_t(std::min<unsigned long long>(nodes, UINT32_MAX));
+    state.game->limits.max_nodes = uint32_t(std::min<unsigned long long>(nodes, UINT32_MAX));
   else if (end == text)
-    state.game->max_nodes = 0;
+    state.game->limits.max_nodes = 0;
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds; decimals allowed.
@@ -397,14 +398,14 @@ void cmd_level(loop_state_t &state, const char *input) {
 
   game_t *game = state.game;
   set_time_per_move(game, 5000);
-  game->movestotc = game->movestogo = 0;
-  game->time_inc[WHITE] = game->time_inc[BLACK] = 0;
+  game->limits.movestotc = game->limits.movestogo = 0;
+  game->limits.time_inc[WHITE] = game->limits.time_inc[BLACK] = 0;
   int milliseconds = seconds_to_ms(minutes * 60 + seconds);
   const int increment_ms = seconds_to_ms(increment);
   if (milliseconds > 200 && increment_ms == 0) milliseconds -= 200;
-  game->movestotc = game->movestogo = int(std::min<long>(moves, 100000));
-  game->time_inc[WHITE] = game->time_inc[BLACK] = increment_ms;
-  game->time_left[WHITE] = game->time_left[BLACK] = milliseconds;
+  game->limits.movestotc = game->limits.movestogo = int(std::min<long>(moves, 100000));
+  game->limits.time_inc[WHITE] = game->limits.time_inc[BLACK] = increment_ms;
+  game->limits.time_left[WHITE] = game->limits.time_left[BLACK] = milliseconds;
   set_time_for_game(game);
 }
 

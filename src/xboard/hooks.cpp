@@ -40,7 +40,7 @@ verdict pause_search(loop_state_t &state, game_t *game) {
     const verdict result = on_move_line(state, game, line, status, true);
     if (result != verdict::GO_ON) return result;
   }
-  game->start_time += get_timer() - paused;
+  game->limits.start_time += get_timer() - paused;
   return verdict::GO_ON;
 }
 

@@ -46,7 +46,7 @@ void engine_turn(loop_state_t &state) {
   game_t *game = state.game;
   if (state.nps >= 0 && state.time_per_move == 0) {
     write_output("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
-    game->max_nodes = uint32_t(state.nps);
+    game->limits.max_nodes = uint32_t(state.nps);
   }
   game->pondering = false;
   const search_result_t result = computer_play(game, state.depth);
@@ -58,7 +58,7 @@ void engine_turn(loop_state_t &state) {
   playmove(game, result.best);
   game->ponder_move = result.ponder;
   write_output("move %s\n", move_announcement(*game->board.rules, result.best).c_str());
-  if (game->movestogo != 0 && --game->movestogo == 0) game->movestogo = game->movestotc;
+  if (game->limits.movestogo != 0 && --game->limits.movestogo == 0) game->limits.movestogo = game->limits.movestotc;
 }
 
 // What the loop does after every line once a game exists: the engine's turn in play

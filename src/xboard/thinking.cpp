@@ -21,7 +21,7 @@ std::string thinking_line(const game_t *game, const iteration_t &iteration) {
   const rules_t &rules = *game->board.rules;
   char text[128];
   snprintf(text, sizeof text, "% 3d % 4d %5llu %9llu ", iteration.depth, xboard_score(iteration.score),
-           static_cast<unsigned long long>((get_timer() - game->start_time) / 10000),
+           static_cast<unsigned long long>((get_timer() - game->limits.start_time) / 10000),
            static_cast<unsigned long long>(game->search.moves_searched));
   std::string line = text;
   if (iteration.single_reply) return line + move_string(rules, game->principle_variation[0][0]) + "\n";

@@ -84,9 +84,9 @@ std::vector<sample_t> load_samples(const std::vector<std::string> &files, const 
   set_transposition_table_size(game, 1);
   start_new_game(game);
   set_infinite_time(game);
-  game->check_clock = nullptr;
+  game->limits.clock = clock_kind_t::NONE;
   game->check_keyboard = nullptr;
-  game->max_nodes = 0;
+  game->limits.max_nodes = 0;
   int game_number = -1, last_move_number = 1 << 30;
   float last_result = -1;
   for (const std::string &file : files) {
