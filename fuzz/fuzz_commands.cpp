@@ -107,7 +107,7 @@ void impose_budget(loop_state_t &state) {
 bool game_is_over(game_t *game) {
   std::vector<move_t> legal;
   legal_moves(legal, game->board);
-  return legal.empty() || game->fifty_counter[game->moves_played] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2;
+  return legal.empty() || game->ply[game->moves_played].fifty_counter >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2;
 }
 
 // The interface (fuzz_interface.h): while the engine thinks on its own move it sends

@@ -131,7 +131,7 @@ void enter_text(game_t *game, const char *line) {
   }
   FUZZ_CHECK(game->moves_played == before.moves_played + 1, "accepted \"%s\" played %u moves", line,
              game->moves_played - before.moves_played);
-  const move_t move = game->move_list[before.moves_played];
+  const move_t move = game->ply[before.moves_played].move;
   FUZZ_CHECK(listed(before.board, move), "\"%s\" played %s, not a generated move", line,
              text_of(*game->board.rules, move));
   FUZZ_CHECK(oracle_legal(before.board, move), "\"%s\" played %s, which leaves the mover in check", line,
@@ -153,8 +153,8 @@ void check_round_trips(game_t *game) {
       const snapshot_t before = take_snapshot(game);
       const bool accepted = quietly([&] { return input_move(game, text); });
       FUZZ_CHECK(accepted, "the text \"%s\" of the legal move %s is refused", text, text_of(*game->board.rules, move));
-      FUZZ_CHECK(game->move_list[before.moves_played] == move, "the text \"%s\" of %s played %s", text,
-                 text_of(*game->board.rules, move), text_of(*game->board.rules, game->move_list[before.moves_played]));
+      FUZZ_CHECK(game->ply[before.moves_played].move == move, "the text \"%s\" of %s played %s", text,
+                 text_of(*game->board.rules, move), text_of(*game->board.rules, game->ply[before.moves_played].move));
       takeback(game);
       FUZZ_CHECK(unchanged(game, before), "taking back \"%s\" does not restore the game", text);
     }

@@ -168,7 +168,7 @@ bool move_is_well_formed(const board_t &board, move_t move) {
 uint64_t expected_key(const game_t *game) {
   uint64_t key = compute_hash(game->board);
   for (uint32_t n = 0; n < game->moves_played; n++) {
-    const move_t move = game->move_list[n];
+    const move_t move = game->ply[n].move;
     if (!is_gate_move(move)) continue;
     const uint32_t gate = get_move_last_drop(move);
     key ^= holding_key[get_record_side(gate)][get_record_piece(gate)];
@@ -206,16 +206,13 @@ void check_position(const game_t *game, const char *where, bool strict) {
                where, board.in_check, player_in_check(board, board.side_to_move));
   FUZZ_CHECK(!(board.init & ~board.occ), "%s: an empty square is marked unmoved", where);
   FUZZ_CHECK(!(board.init & ~BACK_RANKS), "%s: a square off the back ranks is marked unmoved", where);
-  FUZZ_CHECK(game->moves_played < game->max_moves, "%s: %u moves played, history of %u", where, game->moves_played,
-             game->max_moves);
-  FUZZ_CHECK(game->move_list.size() == game->max_moves && game->hash_key.size() == game->max_moves &&
-                 game->in_check.size() == game->max_moves && game->fifty_counter.size() == game->max_moves,
-             "%s: history arrays out of step with max_moves", where);
+  FUZZ_CHECK(game->moves_played < game->ply.size(), "%s: %u moves played, history of %zu", where, game->moves_played,
+             game->ply.size());
   FUZZ_CHECK(board.fifty_counter >= 0, "%s: fifty-move counter %d", where, board.fifty_counter);
-  FUZZ_CHECK(board.fifty_counter == game->fifty_counter[game->moves_played],
+  FUZZ_CHECK(board.fifty_counter == game->ply[game->moves_played].fifty_counter,
              "%s: fifty-move counter %d on the board, %d in the history", where, board.fifty_counter,
-             game->fifty_counter[game->moves_played]);
-  FUZZ_CHECK(bool(game->in_check[game->moves_played]) == board.in_check, "%s: check flag out of step with history",
+             game->ply[game->moves_played].fifty_counter);
+  FUZZ_CHECK(bool(game->ply[game->moves_played].in_check) == board.in_check, "%s: check flag out of step with history",
              where);
   if (board.ep) {
     FUZZ_CHECK(board.ep < 64 && board.ep_capture < 64, "%s: en-passant squares %d/%d", where, board.ep,
@@ -235,7 +232,7 @@ bool check_history(game_t *game, const char *where, bool thorough) {
   const uint32_t played = game->moves_played;
   // The repetition counts are exactly the positions of the history and the current one.
   std::unordered_map<uint32_t, int32_t> counts;
-  for (uint32_t n = 0; n < played; n++) counts[uint32_t(game->hash_key[n] & 0xffff)]++;
+  for (uint32_t n = 0; n < played; n++) counts[uint32_t(game->ply[n].hash_key & 0xffff)]++;
   counts[uint32_t(game->board.hash & 0xffff)]++;
   for (const auto &[index, count] : counts)
     FUZZ_CHECK(game->repetition_hash_table[index] == count, "%s: repetition count %d at %#x, the history has %d", where,
@@ -248,10 +245,11 @@ bool check_history(game_t *game, const char *where, bool thorough) {
   // Back to the start and forward again: every move was a legal move of its position
   // and the position comes back the same.
   const board_t before = game->board;
-  const std::vector<move_t> moves(game->move_list.begin(), game->move_list.begin() + played);
+  std::vector<move_t> moves;
+  for (uint32_t n = 0; n < played; n++) moves.push_back(game->ply[n].move);
   for (uint32_t n = played; n > 0; n--) {
     takeback(game);
-    FUZZ_CHECK(game->board.hash == game->hash_key[n - 1], "%s: key after taking back ply %u", where, n);
+    FUZZ_CHECK(game->board.hash == game->ply[n - 1].hash_key, "%s: key after taking back ply %u", where, n);
     FUZZ_CHECK(board_is_ok(game->board), "%s: board_is_ok after taking back ply %u", where, n);
   }
   FUZZ_CHECK(game->board.hash == compute_hash(game->board), "%s: key of the start position", where);

@@ -37,6 +37,18 @@ struct search_state_t {
   uint32_t clock_poll_mask = CLOCK_POLL_MASK;
 };
 
+// What taking back a move needs of the position at one ply of the game, and the move
+// played from it.
+struct ply_record_t {
+  move_t move;
+  uint64_t hash_key;
+  bitboard_t init;
+  int8_t ep;
+  int8_t ep_capture;
+  int8_t fifty_counter;
+  uint8_t in_check;
+};
+
 struct game_t;
 
 // One iteration as the search reports it. The line is the game's root line
@@ -78,14 +90,9 @@ struct search_limits_t {
 struct game_t {
   board_t board;  // its rules give the game's name and start position
   uint32_t moves_played;
-  uint32_t max_moves;  // entries of each per-ply array
-  std::vector<move_t> move_list;
-  std::vector<int8_t> fifty_counter;
-  std::vector<int8_t> ep;
-  std::vector<int8_t> ep_capture;
-  std::vector<uint64_t> hash_key;
-  std::vector<bitboard_t> init;
-  std::vector<uint8_t> in_check;
+  // One record per ply from the game's start position, with room beyond moves_played
+  // for the search's plies.
+  std::vector<ply_record_t> ply;
   move_t killer[KILLERS_PER_PLY][MAX_SEARCH_DEPTH];
   move_t mate_killer[MAX_SEARCH_DEPTH];
   int32_t history[2][16][64];
@@ -120,7 +127,7 @@ struct game_t {
 // A game record of the given rules, not yet started; none when memory is short.
 game_t *create_variant_game(const rules_t &rules);
 void start_new_game(game_t *game);
-// Fresh, zeroed per-ply history arrays of the first size.
+// A fresh, zeroed per-ply history of the first size.
 void allocate_history(game_t *game);
 void end_game(game_t *game);
 // Sizes the game's table to `nelem` entries, exactly. When the machine has not the memory

@@ -70,12 +70,12 @@ TEST_P(FenReading, FillsTheBoard) {
   EXPECT_EQ(b.ep, *c.ep ? sq(c.ep) : 0);
   EXPECT_EQ(b.ep_capture, *c.ep_capture ? sq(c.ep_capture) : 0);
   EXPECT_EQ(b.fifty_counter, c.fifty);
-  EXPECT_EQ(game->fifty_counter[0], c.fifty);
+  EXPECT_EQ(game->ply[0].fifty_counter, c.fifty);
   EXPECT_EQ(names(b.init), names(squares(c.init)));
   EXPECT_EQ(b.holdings[WHITE], c.white_hand);
   EXPECT_EQ(b.holdings[BLACK], c.black_hand);
   EXPECT_EQ(b.in_check, c.in_check);
-  EXPECT_EQ(bool(game->in_check[0]), c.in_check);
+  EXPECT_EQ(bool(game->ply[0].in_check), c.in_check);
   EXPECT_EQ(game->moves_played, 0u);
   EXPECT_EQ(b.hash, compute_hash(b));
   EXPECT_TRUE(board_is_ok(b));
@@ -201,7 +201,7 @@ TEST(FenSetup, ANewPositionReplacesTheOldOneAndItsHistory) {
   setup_fen_position(game, "4k3/8/8/8/8/8/8/4K3 b - - 12 40");
   EXPECT_EQ(game->moves_played, 0u);
   EXPECT_EQ(placement(game->board), "4k3/8/8/8/8/8/8/4K3");
-  EXPECT_EQ(game->fifty_counter[0], 12);
+  EXPECT_EQ(game->ply[0].fifty_counter, 12);
   const int64_t counted =
       std::accumulate(std::begin(game->repetition_hash_table), std::end(game->repetition_hash_table), int64_t(0));
   EXPECT_EQ(counted, 1);

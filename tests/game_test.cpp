@@ -55,7 +55,7 @@ move_t find_move(game_t *game, const std::string &text) {
 // Positions played so far (and the current one) whose key has the low 16 bits of `key`.
 int32_t positions_sharing_low_bits(const game_t *game, uint64_t key) {
   int32_t count = (game->board.hash & 0xffff) == (key & 0xffff);
-  for (uint32_t n = 0; n < game->moves_played; n++) count += (game->hash_key[n] & 0xffff) == (key & 0xffff);
+  for (uint32_t n = 0; n < game->moves_played; n++) count += (game->ply[n].hash_key & 0xffff) == (key & 0xffff);
   return count;
 }
 
@@ -107,7 +107,7 @@ TEST_P(PlayAndTakeBack, RestoresBoardHistoryAndRepetitionCounts) {
       before.push_back(game->board);
       const move_t move = legal[rng.next(uint32_t(legal.size()))];
       playmove(game, move);
-      ASSERT_EQ(game->move_list[game->moves_played - 1], move);
+      ASSERT_EQ(game->ply[game->moves_played - 1].move, move);
       ASSERT_EQ(game->repetition_hash_table[game->board.hash & 0xffff],
                 positions_sharing_low_bits(game, game->board.hash));
     }
@@ -147,7 +147,7 @@ TEST(LongGame, ThreeThousandPliesCountRepetitionsExactlyAndTakeBackCompletely) {
     ASSERT_EQ(game->board.fifty_counter, std::min(ply + 1, 127)) << "ply " << ply;
   }
   EXPECT_EQ(game->moves_played, 3000u);
-  EXPECT_GT(game->max_moves, 3000u);
+  EXPECT_GT(game->ply.size(), 3000u);
   EXPECT_EQ(game->board.hash, start.hash);
   EXPECT_EQ(game->repetition_hash_table[start.hash & 0xffff], 751);
   EXPECT_EQ(game->repetition_hash_table[start.hash & 0xffff], positions_sharing_low_bits(game, start.hash));
@@ -247,9 +247,9 @@ TEST_P(FiftyMoveCounter, ResetByIrreversibleMovesOtherwiseCounted) {
   game_t *game = make_game(c.game_variant, c.fen);
   ASSERT_TRUE(play(game, c.move));
   EXPECT_EQ(game->board.fifty_counter, c.counter);
-  EXPECT_EQ(game->fifty_counter[1], c.counter);
+  EXPECT_EQ(game->ply[1].fifty_counter, c.counter);
   takeback(game);
-  EXPECT_EQ(game->board.fifty_counter, game->fifty_counter[0]);
+  EXPECT_EQ(game->board.fifty_counter, game->ply[0].fifty_counter);
   end_game(game);
 }
 
@@ -289,7 +289,7 @@ TEST_P(CheckAfterMove, FlagMatchesTheAttackTest) {
   game_t *game = make_game(c.game_variant, c.fen);
   ASSERT_TRUE(play(game, c.move));
   EXPECT_EQ(game->board.in_check, c.check);
-  EXPECT_EQ(bool(game->in_check[1]), c.check);
+  EXPECT_EQ(bool(game->ply[1].in_check), c.check);
   EXPECT_EQ(player_in_check(game->board, game->board.side_to_move), c.check);
   end_game(game);
 }

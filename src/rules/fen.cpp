@@ -171,11 +171,11 @@ void read_fifty_counter(game_t *game, const char *p) {
   const long value = strtol(p, nullptr, 10);
   const int8_t counter = int8_t(std::clamp<long>(value, 0, FIFTY_COUNTER_MAX));
   game->board.fifty_counter = counter;
-  game->fifty_counter[0] = counter;
+  game->ply[0].fifty_counter = counter;
 }
 
 void ensure_history(game_t *game) {
-  if (game->fifty_counter.empty() || game->in_check.empty()) allocate_history(game);
+  if (game->ply.empty()) allocate_history(game);
 }
 
 }  // namespace
@@ -187,7 +187,7 @@ void setup_fen_position(game_t *game, const char *str) {
   game->moves_played = 0;
   clear_board(board);
   std::fill(std::begin(game->repetition_hash_table), std::end(game->repetition_hash_table), 0);
-  game->fifty_counter[0] = 0;
+  game->ply[0].fifty_counter = 0;
 
   const char *p = read_placement(board, str);
   p = skip_blanks(p);
@@ -213,7 +213,7 @@ void setup_fen_position(game_t *game, const char *str) {
   game->repetition_hash_table[board.hash & 0xffff] = 1;
   board.init &= BACK_RANKS;
   board.in_check = player_in_check(board, board.side_to_move);
-  game->in_check[0] = board.in_check;
+  game->ply[0].in_check = board.in_check;
 }
 
 // Checking a FEN before it is set up -------------------------------------------------------

@@ -34,16 +34,7 @@ void rebuild_table(game_t *game) {
 
 }  // namespace
 
-void allocate_history(game_t *game) {
-  game->max_moves = INITIAL_MAX_MOVES;
-  game->in_check.assign(game->max_moves, 0);
-  game->fifty_counter.assign(game->max_moves, 0);
-  game->ep.assign(game->max_moves, 0);
-  game->ep_capture.assign(game->max_moves, 0);
-  game->hash_key.assign(game->max_moves, 0);
-  game->init.assign(game->max_moves, 0);
-  game->move_list.assign(game->max_moves, 0);
-}
+void allocate_history(game_t *game) { game->ply.assign(INITIAL_MAX_MOVES, ply_record_t{}); }
 
 game_t *create_variant_game(const rules_t &rules) {
   game_t *game = new (std::nothrow) game_t{};

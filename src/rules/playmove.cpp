@@ -17,27 +17,20 @@ constexpr int8_t FIFTY_COUNTER_MAX = 127;
 // The per-ply history grows with the game, so a long game in force mode never runs
 // past its arrays: afterwards entry `plies` exists.
 void reserve_history(game_t *game, uint32_t plies) {
-  if (plies < game->max_moves) return;
-  uint32_t size = game->max_moves ? game->max_moves : INITIAL_MAX_MOVES;
+  if (plies < game->ply.size()) return;
+  size_t size = game->ply.empty() ? INITIAL_MAX_MOVES : game->ply.size();
   while (plies >= size) size *= 2;
-  game->move_list.resize(size, 0);
-  game->fifty_counter.resize(size, 0);
-  game->ep.resize(size, 0);
-  game->ep_capture.resize(size, 0);
-  game->hash_key.resize(size, 0);
-  game->init.resize(size, 0);
-  game->in_check.resize(size, 0);
-  game->max_moves = size;
+  game->ply.resize(size, ply_record_t{});
 }
 
 namespace {
 
 void save_ply(game_t *game, uint32_t n) {
   const board_t &board = game->board;
-  game->hash_key[n] = board.hash;
-  game->init[n] = board.init;
-  game->ep[n] = int8_t(board.ep);
-  game->ep_capture[n] = int8_t(board.ep_capture);
+  game->ply[n].hash_key = board.hash;
+  game->ply[n].init = board.init;
+  game->ply[n].ep = int8_t(board.ep);
+  game->ply[n].ep_capture = int8_t(board.ep_capture);
 }
 
 inline int32_t &repetition_entry(game_t *game) { return game->repetition_hash_table[game->board.hash & 0xffff]; }
@@ -60,19 +53,19 @@ void playmove(game_t *game, move_t move) {
   board_t &board = game->board;
   save_ply(game, n);
   makemove(board, move);
-  game->move_list[n] = move;
+  game->ply[n].move = move;
   game->moves_played = n + 1;
   repetition_entry(game)++;
 
   const bool check = check_after_move(board, move);
   board.in_check = check;
-  game->in_check[n + 1] = check;
+  game->ply[n + 1].in_check = check;
 
-  const int8_t previous = game->fifty_counter[n];
+  const int8_t previous = game->ply[n].fifty_counter;
   const int8_t counter = is_irreversible_move(move)     ? 0
                          : previous < FIFTY_COUNTER_MAX ? int8_t(previous + 1)
                                                         : previous;
-  game->fifty_counter[n + 1] = counter;
+  game->ply[n + 1].fifty_counter = counter;
   board.fifty_counter = counter;
 
   board.ep = 0;
@@ -90,11 +83,11 @@ void play_null_move(game_t *game) {
   save_ply(game, n);
   makemove(board, 0);
   repetition_entry(game)++;
-  game->move_list[n] = 0;
+  game->ply[n].move = 0;
   game->moves_played = n + 1;
   board.ep = 0;
   board.ep_capture = 0;
-  game->in_check[n + 1] = false;
+  game->ply[n + 1].in_check = false;
 }
 
 void takeback(game_t *game) {
@@ -103,20 +96,20 @@ void takeback(game_t *game) {
   board_t &board = game->board;
   game->moves_played = n;
   repetition_entry(game)--;
-  unmakemove(board, game->move_list[n]);
-  board.init = game->init[n];
-  board.ep = uint8_t(game->ep[n]);
-  board.ep_capture = uint8_t(game->ep_capture[n]);
-  board.fifty_counter = game->fifty_counter[n];
-  board.in_check = game->in_check[n];
-  assert(board.hash == game->hash_key[n]);
+  unmakemove(board, game->ply[n].move);
+  board.init = game->ply[n].init;
+  board.ep = uint8_t(game->ply[n].ep);
+  board.ep_capture = uint8_t(game->ply[n].ep_capture);
+  board.fifty_counter = game->ply[n].fifty_counter;
+  board.in_check = game->ply[n].in_check;
+  assert(board.hash == game->ply[n].hash_key);
 }
 
 // After `move` was played from a position of the side that made it: whether that
 // side's royal pieces are safe. Evasions are generated legal.
 bool move_is_legal_after(const game_t *game, move_t move) {
   const uint32_t n = game->moves_played;
-  if (n > 0 && game->in_check[n - 1]) return true;
+  if (n > 0 && game->ply[n - 1].in_check) return true;
   return !move_leaves_player_in_check(game->board, move, next_side[game->board.side_to_move]);
 }
 

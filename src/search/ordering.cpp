@@ -26,7 +26,7 @@ constexpr int HISTORY_BASE = 100;
 constexpr int HISTORY_LIMIT = 16384;
 
 bool history_applies(const game_t *game, move_t move) {
-  return !is_capture_move(move) && !is_promotion_move(move) && !game->in_check[game->moves_played];
+  return !is_capture_move(move) && !is_promotion_move(move) && !game->ply[game->moves_played].in_check;
 }
 
 template <typename Game>
@@ -40,7 +40,7 @@ template <typename Game>
 auto counter_move_entry(Game *game) -> decltype(&game->counter_move[0][0][0]) {
   const uint32_t ply = game->moves_played;
   if (ply == 0) return nullptr;
-  const move_t previous = game->move_list[ply - 1];
+  const move_t previous = game->ply[ply - 1].move;
   if (previous == 0 || get_move_pickups(previous) == 0) return nullptr;
   const uint32_t mover = get_move_pickup(previous, 0);
   return &game->counter_move[get_record_side(mover)][get_record_piece(mover)][get_move_to(previous)];

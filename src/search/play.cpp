@@ -243,7 +243,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
   // A game the rules have drawn gets no move, but its analysis goes on. A mate stands
   // even on the move that reaches the fifty-move or repetition draw.
   if (!game->move_after_draw && !analysing &&
-      (game->fifty_counter[ply] >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2)) {
+      (game->ply[ply].fifty_counter >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2)) {
     if (!has_legal_move(game)) game->search.win_or_loss = player_in_check(game->board, game->board.side_to_move);
     return {};
   }
@@ -262,7 +262,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
   quick_scores(game, root);
 
   const bool in_check = player_in_check(game->board, game->board.side_to_move);
-  game->in_check[ply] = in_check;
+  game->ply[ply].in_check = in_check;
   if (root.legal_moves == 0) {
     game->search.win_or_loss = in_check;
     return {};

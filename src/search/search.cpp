@@ -98,7 +98,7 @@ bool bound_settles(const table_probe_t &probe, int alpha, int beta) {
 bool null_move_allowed(const game_t *game, int alpha, int beta, int draft, bool check, int static_score,
                        move_t prev_move) {
   const uint32_t ply = game->moves_played;
-  return beta <= alpha + 1 && !check && ply > 0 && !game->in_check[ply - 1] && prev_move != 0 && draft > 1 &&
+  return beta <= alpha + 1 && !check && ply > 0 && !game->ply[ply - 1].in_check && prev_move != 0 && draft > 1 &&
          !is_mate_score(beta) && static_score >= beta && has_pieces(game->board, game->board.side_to_move);
 }
 
@@ -131,7 +131,7 @@ const reduction_table_t reductions;
 // Quiet moves and losing captures after the first few, not in check and not checking.
 int late_move_reduction(const game_t *game, int draft, int searched, int move_score, bool check, bool pv_node) {
   if (check || draft < LMR_MIN_DRAFT || searched < LMR_MIN_MOVES || move_score > QUIET_MOVE_SCORE) return 0;
-  if (game->in_check[game->moves_played]) return 0;
+  if (game->ply[game->moves_played].in_check) return 0;
   int r = reductions.plies[std::min(draft, MAX_SEARCH_DEPTH)][std::min(searched, LMR_MOVES - 1)];
   if (pv_node) r--;
   return std::clamp(r, 0, draft - 2);
@@ -179,8 +179,8 @@ void backup_principle_variation(game_t *game, int depth, move_t move) {
 int count_repetition(const game_t *game) {
   int count = 0;
   for (int n = int(game->moves_played) - 1; n >= 0; n--) {
-    if (is_irreversible_move(game->move_list[n])) break;
-    if (game->hash_key[n] == game->board.hash) count++;
+    if (is_irreversible_move(game->ply[n].move)) break;
+    if (game->ply[n].hash_key == game->board.hash) count++;
   }
   return count;
 }
@@ -192,7 +192,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   game->hash_hit[depth + 1] = false;
   game->search.seldepth = std::max(game->search.seldepth, depth + 1);
   if (limit_reached(game)) return 0;
-  const bool check = game->in_check[game->moves_played];
+  const bool check = game->ply[game->moves_played].in_check;
   if (depth >= SEARCH_DEPTH_LIMIT) return check ? alpha : static_score_of(game);
 
   // A stored score or bound of any draft settles the quiescence search.
@@ -263,7 +263,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   game->search.seldepth = std::max(game->search.seldepth, depth + 1);
 
   // 2. Draws.
-  if (game->fifty_counter[ply] >= SEARCH_FIFTY_DRAW) return 0;
+  if (game->ply[ply].fifty_counter >= SEARCH_FIFTY_DRAW) return 0;
   if (insufficient_material(board)) return 0;
   int repeat_numerator = 1;
   if (game->repetition_hash_table[board.hash & 0xffff] > 1) {
@@ -274,7 +274,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
 
   // 3. Node and time limits.
   if (limit_reached(game)) return 0;
-  const bool check = game->in_check[ply];
+  const bool check = game->ply[ply].in_check;
   if (depth >= SEARCH_DEPTH_LIMIT) return check ? alpha : static_score_of(game);
 
   // 4. Mate-distance window.
@@ -286,7 +286,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   const table_probe_t probe = probe_table(game, depth, repeat_numerator);
   move_t hash_move = probe.move;
   if (probe.found) {
-    if (probe.depth >= draft && game->fifty_counter[ply] <= HASH_PRUNE_FIFTY_LIMIT) {
+    if (probe.depth >= draft && game->ply[ply].fifty_counter <= HASH_PRUNE_FIFTY_LIMIT) {
       if (probe.flags & HASH_EXACT) {
         game->hash_hit[depth + 1] = true;
         backup_principle_variation(game, depth, hash_move);
@@ -307,7 +307,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // 8, 9. Static score and the previous move.
   const sides side = board.side_to_move;
   const int static_score = check ? 0 : static_evaluation(board, side, alpha, beta);
-  const move_t prev_move = ply > 0 ? game->move_list[ply - 1] : 0;
+  const move_t prev_move = ply > 0 ? game->ply[ply - 1].move : 0;
 
   // 10. Null move.
   if (null_move_allowed(game, alpha, beta, draft, check, static_score, prev_move)) {

@@ -409,7 +409,7 @@ void cmd_position(const std::vector<std::string> &words) {
 // The move a text names in the game's position, or none when it names no legal move.
 move_t legal_move_named(game_t *game, const std::string &text) {
   if (!input_move(game, text.c_str())) return 0;
-  const move_t move = game->move_list[game->moves_played - 1];
+  const move_t move = game->ply[game->moves_played - 1].move;
   takeback(game);
   return move;
 }

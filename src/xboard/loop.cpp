@@ -26,7 +26,7 @@ void announce_result(loop_state_t &state) {
   state.result_key = game->board.hash;
   if (game->search.win_or_loss)
     write_output("%s\n", game->board.side_to_move == WHITE ? "0-1 {Black mates}" : "1-0 {White mates}");
-  else if (game->fifty_counter[game->moves_played] >= FIFTY_MOVE_LIMIT)
+  else if (game->ply[game->moves_played].fifty_counter >= FIFTY_MOVE_LIMIT)
     write_output("1/2-1/2 {Draw by 50 move rule}\n");
   else if (count_repetition(game) > 2)
     write_output("1/2-1/2 {Draw by repetition rule}\n");

@@ -36,7 +36,7 @@ bool resolve_quiet(game_t *game) {
   for (int ply = 0; ply <= MAX_RESOLVE_PLIES; ply++) {
     game->search.abort_search = false;
     qsearch(game, -MATE_SCORE, MATE_SCORE, 0, 0);
-    if (game->length_of_variation[1] < 1) return !game->in_check[game->moves_played];
+    if (game->length_of_variation[1] < 1) return !game->ply[game->moves_played].in_check;
     playmove(game, game->principle_variation[1][1]);
   }
   return false;
