@@ -1,5 +1,6 @@
 #pragma once
-// The game record: position, per-ply history, search tables, clock settings and hooks.
+// The game record (position and per-ply history), the search worker that searches it, the
+// search's limits and the hooks through which the search reaches its front end.
 
 #include <cstdint>
 #include <functional>
@@ -23,9 +24,32 @@ inline constexpr uint32_t CLOCK_POLL_MASK = 0x7fff;
 inline constexpr uint32_t FAST_CLOCK_POLL_MASK = 0x3ff;
 inline constexpr int FAST_CLOCK_MS = 1000;
 
-// Statistics and flags of the game's search; all but the poll mask are reset at the
-// start of every search.
-struct search_state_t {
+// The root moves of a search, with their scores and the order the next iteration takes
+// them in (perm).
+struct root_t {
+  movelist_t movelist;
+  int perm[MAX_MOVES];
+  int score[MAX_MOVES];
+  int eval[MAX_MOVES];
+  int node_count[MAX_MOVES];
+  bool checking[MAX_MOVES];
+  int legal_moves = 0;
+  int best_move = 0;
+};
+
+// What one search owns: its root moves, its move-ordering tables, its principal variation,
+// its statistics and flags. The statistics and flags but the poll mask are reset at the
+// start of every search; the tables carry over from one search to the next.
+struct search_t {
+  root_t root;
+  move_t killer[KILLERS_PER_PLY][MAX_SEARCH_DEPTH];
+  move_t mate_killer[MAX_SEARCH_DEPTH];
+  int32_t history[2][16][64];
+  move_t counter_move[2][16][64];  // the quiet reply that refuted a move, by its mover and square
+  move_t principle_variation[MAX_SEARCH_DEPTH][MAX_SEARCH_DEPTH];
+  int32_t length_of_variation[MAX_SEARCH_DEPTH];
+  int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];
+  bool hash_hit[MAX_SEARCH_DEPTH];
   uint32_t positions_evaluated;
   uint32_t moves_searched;
   int32_t positions_in_hashtable;
@@ -93,14 +117,6 @@ struct game_t {
   // One record per ply from the game's start position, with room beyond moves_played
   // for the search's plies.
   std::vector<ply_record_t> ply;
-  move_t killer[KILLERS_PER_PLY][MAX_SEARCH_DEPTH];
-  move_t mate_killer[MAX_SEARCH_DEPTH];
-  int32_t history[2][16][64];
-  move_t counter_move[2][16][64];  // the quiet reply that refuted a move, by its mover and square
-  move_t principle_variation[MAX_SEARCH_DEPTH][MAX_SEARCH_DEPTH];
-  int32_t length_of_variation[MAX_SEARCH_DEPTH];
-  int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];
-  bool hash_hit[MAX_SEARCH_DEPTH];
   uint32_t default_hash_size;
   hash_table_t *transposition_table;
   // Positions seen so far per value of the low 16 bits of their key. Wide counters:
@@ -116,7 +132,7 @@ struct game_t {
   // Whether a move is wanted even where the rules have drawn the game (repetition, the
   // fifty moves): an interface that leaves claims to itself plays on.
   bool move_after_draw = false;
-  search_state_t search;
+  search_t search;  // the search's worker
   // The front end's reading of the interface's lines while the engine thinks; true stops
   // the search. It carries its own context.
   std::function<bool(game_t *game)> check_keyboard;

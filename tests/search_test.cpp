@@ -336,7 +336,7 @@ TEST(Ordering, QuietMovesWithoutHistoryGoFromTheEdgeToTheCentre) {
 TEST(Ordering, HistoryStaysWithinItsLimitAndOrdersByItsSign) {
   game_t *game = make_game(variant::standard, "4k3/8/8/8/8/8/8/1N2K3 w - - 0 1");
   const move_t good = encode_normal_move(KNIGHT, WHITE, 1, 18), bad = encode_normal_move(KNIGHT, WHITE, 1, 16);
-  game->history[WHITE][13][0] = 777;  // a type no piece has is left alone
+  game->search.history[WHITE][13][0] = 777;  // a type no piece has is left alone
   for (int n = 0; n < 200; n++) adjust_history_score(game, good, 2000);
   const int32_t saturated = get_move_history(game, good);
   EXPECT_LE(saturated, 16384);
@@ -345,7 +345,7 @@ TEST(Ordering, HistoryStaysWithinItsLimitAndOrdersByItsSign) {
   EXPECT_LT(get_move_history(game, good), saturated - 2000);
   adjust_history_score(game, bad, -100000);  // a step past the limit is cut to it
   EXPECT_EQ(get_move_history(game, bad), -16384);
-  EXPECT_EQ(game->history[WHITE][13][0], 777);
+  EXPECT_EQ(game->search.history[WHITE][13][0], 777);
 
   movelist_t list;
   generate_moves(list, game->board, WHITE);

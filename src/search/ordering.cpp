@@ -32,18 +32,18 @@ bool history_applies(const game_t *game, move_t move) {
 template <typename Game>
 auto &history_entry(Game *game, move_t move) {
   const uint32_t mover = get_move_pickup(move, 0);
-  return game->history[get_record_side(mover)][get_record_piece(mover)][get_move_to(move)];
+  return game->search.history[get_record_side(mover)][get_record_piece(mover)][get_move_to(move)];
 }
 
 // The entry of the move that led to the position, where the reply that refuted it is kept.
 template <typename Game>
-auto counter_move_entry(Game *game) -> decltype(&game->counter_move[0][0][0]) {
+auto counter_move_entry(Game *game) -> decltype(&game->search.counter_move[0][0][0]) {
   const uint32_t ply = game->moves_played;
   if (ply == 0) return nullptr;
   const move_t previous = game->ply[ply - 1].move;
   if (previous == 0 || get_move_pickups(previous) == 0) return nullptr;
   const uint32_t mover = get_move_pickup(previous, 0);
-  return &game->counter_move[get_record_side(mover)][get_record_piece(mover)][get_move_to(previous)];
+  return &game->search.counter_move[get_record_side(mover)][get_record_piece(mover)][get_move_to(previous)];
 }
 
 move_t counter_move_of(const game_t *game) {
@@ -62,17 +62,17 @@ int passed_pawn_score(const board_t &board, move_t move) {
 
 int score_move(game_t *game, move_t move, int depth, move_t hash_move) {
   if (move == hash_move) return HASH_MOVE_SCORE;
-  if (move == game->mate_killer[depth]) return MATE_KILLER_SCORE;
+  if (move == game->search.mate_killer[depth]) return MATE_KILLER_SCORE;
   if (is_promotion_move(move)) return PROMOTION_SCORE + piece_value[get_record_piece(get_move_drop(move, 0))];
   if (is_capture_move(move)) {
     const int see = static_exchange_evaluation(game->board, move);
     return see > 0 ? WINNING_CAPTURE_SCORE + see : see;
   }
   for (int k = 0; k < KILLERS_PER_PLY; k++)
-    if (move == game->killer[k][depth]) return KILLER_SCORES[k];
+    if (move == game->search.killer[k][depth]) return KILLER_SCORES[k];
   if (depth > OLD_KILLER_PLIES)
     for (int k = 0; k < KILLERS_PER_PLY; k++)
-      if (move == game->killer[k][depth - OLD_KILLER_PLIES]) return OLD_KILLER_SCORES[k];
+      if (move == game->search.killer[k][depth - OLD_KILLER_PLIES]) return OLD_KILLER_SCORES[k];
   if (move == counter_move_of(game)) return COUNTER_MOVE_SCORE;
   if (is_castle_move(move)) return CASTLING_SCORE;
   if (const int passed = passed_pawn_score(game->board, move)) return passed;

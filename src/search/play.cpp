@@ -20,17 +20,6 @@ constexpr int RANDOM_ROOT_PLIES = 9;
 constexpr uint32_t RANDOM_ROOT_MASK = 511;
 constexpr int MAX_RESEARCHES = 100;
 
-struct root_t {
-  movelist_t movelist;
-  int perm[MAX_MOVES];
-  int score[MAX_MOVES];
-  int eval[MAX_MOVES];
-  int node_count[MAX_MOVES];
-  bool checking[MAX_MOVES];
-  int legal_moves = 0;
-  int best_move = 0;
-};
-
 // Stable sort of the search order by a key, highest first.
 void sort_root_moves(root_t &root, const int *key) {
   std::stable_sort(root.perm, root.perm + root.movelist.num_moves, [key](int a, int b) { return key[a] > key[b]; });
@@ -41,14 +30,14 @@ void sort_root_moves(root_t &root, const int *key) {
 // is a legal move of its position: a move taken from the transposition table may belong
 // to another position.
 void validate_root_line(game_t *game, move_t best) {
-  if (game->length_of_variation[0] < 1 || game->principle_variation[0][0] != best) {
-    game->principle_variation[0][0] = best;
-    game->length_of_variation[0] = 1;
+  if (game->search.length_of_variation[0] < 1 || game->search.principle_variation[0][0] != best) {
+    game->search.principle_variation[0][0] = best;
+    game->search.length_of_variation[0] = 1;
   }
   int valid = 0;
   movelist_t list;
-  for (; valid < game->length_of_variation[0]; valid++) {
-    const move_t move = game->principle_variation[valid][0];
+  for (; valid < game->search.length_of_variation[0]; valid++) {
+    const move_t move = game->search.principle_variation[valid][0];
     generate_moves(list, game->board, game->board.side_to_move);
     bool listed = false;
     for (int n = 0; n < list.num_moves && !listed; n++) listed = list.move[n] == move;
@@ -60,7 +49,7 @@ void validate_root_line(game_t *game, move_t best) {
     }
   }
   for (int k = 0; k < valid; k++) takeback(game);
-  game->length_of_variation[0] = valid;
+  game->search.length_of_variation[0] = valid;
 }
 
 // Only the moves the interface named, when it named any.
@@ -164,7 +153,7 @@ bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_chec
 // One iteration over the root moves. False when it was aborted.
 bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
   int best_score = root.eval[root.best_move];
-  game->length_of_variation[1] = 1;
+  game->search.length_of_variation[1] = 1;
   backup_principle_variation(game, -1, root.movelist.move[root.best_move]);
   int alpha = depth == 1 ? -MATE_SCORE : best_score - ASPIRATION_WINDOW;
   int beta = depth == 1 ? MATE_SCORE : best_score + ASPIRATION_WINDOW;
@@ -226,8 +215,8 @@ void report(game_t *game, int depth, int score, bool completed, bool single_repl
 // off by the clock), the table's move for the position. None when neither is legal here.
 move_t expected_reply(game_t *game, move_t chosen) {
   move_t reply = 0;
-  if (game->length_of_variation[0] > 1 && game->principle_variation[0][0] == chosen)
-    reply = game->principle_variation[1][0];
+  if (game->search.length_of_variation[0] > 1 && game->search.principle_variation[0][0] == chosen)
+    reply = game->search.principle_variation[1][0];
   else if (const hash_table_entry_t *entry = query_table_entry(game->transposition_table, game->board.hash))
     reply = entry->best_move;
   return reply && move_is_legal_here(game, reply) ? reply : 0;
@@ -254,9 +243,9 @@ search_result_t computer_play(game_t *game, int max_depth) {
                                      ? FAST_CLOCK_POLL_MASK
                                      : CLOCK_POLL_MASK;
 
-  static root_t root;
-  memset(game->principle_variation, 0, sizeof game->principle_variation);
-  game->length_of_variation[0] = 0;
+  root_t &root = game->search.root;
+  memset(game->search.principle_variation, 0, sizeof game->search.principle_variation);
+  game->search.length_of_variation[0] = 0;
   generate_moves(root.movelist, game->board, game->board.side_to_move);
   keep_search_moves(game, root.movelist);
   quick_scores(game, root);
@@ -275,8 +264,8 @@ search_result_t computer_play(game_t *game, int max_depth) {
   const auto playing_on_clock = [&] { return game->limits.clock != clock_kind_t::NONE && !analysing; };
   int limit = std::min(max_depth, MAX_ITERATIONS);
   if (root.legal_moves == 1 && playing_on_clock()) {
-    game->principle_variation[0][0] = root.movelist.move[root.best_move];
-    game->length_of_variation[0] = 1;
+    game->search.principle_variation[0][0] = root.movelist.move[root.best_move];
+    game->search.length_of_variation[0] = 1;
     report(game, 1, root.eval[root.best_move], true, true);
     game->search.pause_analysis = true;
     limit = 0;
@@ -299,7 +288,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
       const int md = MATE_SCORE - std::abs(best_score);
       if (mate_depth == 0 || md < mate_depth) mate_depth = md;
       game->search.pause_analysis = true;
-      if (playing_on_clock() && (mate_depth <= depth || game->length_of_variation[0] == mate_depth)) break;
+      if (playing_on_clock() && (mate_depth <= depth || game->search.length_of_variation[0] == mate_depth)) break;
       if (game->limits.mate_limit > 0 && best_score > 0 && mate_in_moves(best_score) <= game->limits.mate_limit) break;
     }
     if (!completed || game->search.abort_search) break;

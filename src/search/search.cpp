@@ -108,12 +108,12 @@ int null_move_reduction(int draft) { return NULL_MOVE_BASE + draft / NULL_MOVE_D
 void update_killers(game_t *game, move_t move, int depth, bool check, int score) {
   if (!check && !is_capture_move(move) && !is_promotion_move(move)) {
     update_counter_move(game, move);
-    if (move != game->killer[0][depth]) {
-      game->killer[1][depth] = game->killer[0][depth];
-      game->killer[0][depth] = move;
+    if (move != game->search.killer[0][depth]) {
+      game->search.killer[1][depth] = game->search.killer[0][depth];
+      game->search.killer[0][depth] = move;
     }
   }
-  if (score > MATE_THRESHOLD - 1) game->mate_killer[depth] = move;
+  if (score > MATE_THRESHOLD - 1) game->search.mate_killer[depth] = move;
 }
 
 // Late moves are searched less deep: the reduction grows with the logarithms of the
@@ -151,7 +151,7 @@ bool list_holds(const movelist_t &list, move_t move) {
 bool limit_reached(game_t *game) {
   // At or past the limit: a child that returns before its own check (a draw) lets the
   // count step past the limit without a node entry seeing it equal.
-  search_state_t &state = game->search;
+  search_t &state = game->search;
   if (game->limits.max_nodes != 0 && state.moves_searched >= game->limits.max_nodes) state.abort_search = true;
   if ((state.positions_evaluated & state.clock_poll_mask) == 0 && !state.abort_search) {
     state.abort_search = clock_says_stop(game);
@@ -164,15 +164,15 @@ bool limit_reached(game_t *game) {
 void backup_principle_variation(game_t *game, int depth, move_t move) {
   const int column = depth + 1, child = depth + 2;
   if (move) {
-    game->length_of_variation[column] = depth + 1;
-    game->principle_variation[depth + 1][column] = move;
+    game->search.length_of_variation[column] = depth + 1;
+    game->search.principle_variation[depth + 1][column] = move;
   }
-  if (game->length_of_variation[child] > depth + 1) {
-    for (int k = depth + 2; k < game->length_of_variation[child]; k++)
-      game->principle_variation[k][column] = game->principle_variation[k][child];
-    game->length_of_variation[column] = game->length_of_variation[child];
-    game->quiescence_depth_of_variation[column] = game->quiescence_depth_of_variation[child];
-    game->hash_hit[column] = game->hash_hit[child];
+  if (game->search.length_of_variation[child] > depth + 1) {
+    for (int k = depth + 2; k < game->search.length_of_variation[child]; k++)
+      game->search.principle_variation[k][column] = game->search.principle_variation[k][child];
+    game->search.length_of_variation[column] = game->search.length_of_variation[child];
+    game->search.quiescence_depth_of_variation[column] = game->search.quiescence_depth_of_variation[child];
+    game->search.hash_hit[column] = game->search.hash_hit[child];
   }
 }
 
@@ -187,9 +187,9 @@ int count_repetition(const game_t *game) {
 
 int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   board_t &board = game->board;
-  game->quiescence_depth_of_variation[depth + 1] = -draft;
-  game->length_of_variation[depth + 1] = depth;
-  game->hash_hit[depth + 1] = false;
+  game->search.quiescence_depth_of_variation[depth + 1] = -draft;
+  game->search.length_of_variation[depth + 1] = depth;
+  game->search.hash_hit[depth + 1] = false;
   game->search.seldepth = std::max(game->search.seldepth, depth + 1);
   if (limit_reached(game)) return 0;
   const bool check = game->ply[game->moves_played].in_check;
@@ -241,7 +241,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
     if (score <= best_score) continue;
     best_score = score;
     if (score > working_alpha) {
-      game->quiescence_depth_of_variation[depth + 1] = 1 - draft;
+      game->search.quiescence_depth_of_variation[depth + 1] = 1 - draft;
       backup_principle_variation(game, depth, move);
       if (score >= beta) {
         game->search.branches_pruned++;
@@ -258,8 +258,8 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   const uint32_t ply = game->moves_played;
 
   // 1. An empty line for this node.
-  game->length_of_variation[depth + 1] = depth;
-  game->hash_hit[depth + 1] = false;
+  game->search.length_of_variation[depth + 1] = depth;
+  game->search.hash_hit[depth + 1] = false;
   game->search.seldepth = std::max(game->search.seldepth, depth + 1);
 
   // 2. Draws.
@@ -288,12 +288,12 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   if (probe.found) {
     if (probe.depth >= draft && game->ply[ply].fifty_counter <= HASH_PRUNE_FIFTY_LIMIT) {
       if (probe.flags & HASH_EXACT) {
-        game->hash_hit[depth + 1] = true;
+        game->search.hash_hit[depth + 1] = true;
         backup_principle_variation(game, depth, hash_move);
         return probe.score;
       }
       if (bound_settles(probe, alpha, beta)) {
-        game->hash_hit[depth + 1] = true;
+        game->search.hash_hit[depth + 1] = true;
         return probe.score;
       }
     }

@@ -197,9 +197,9 @@ void report_iteration(const game_t *game, const iteration_t &iteration) {
   line += " time ";
   line += std::to_string(milliseconds);
   line += " pv";
-  for (int n = 0; n < game->length_of_variation[0]; n++) {
+  for (int n = 0; n < game->search.length_of_variation[0]; n++) {
     line += ' ';
-    line += move_text(game, game->principle_variation[n][0]);
+    line += move_text(game, game->search.principle_variation[n][0]);
   }
   say(line);
 }

@@ -36,8 +36,8 @@ bool resolve_quiet(game_t *game) {
   for (int ply = 0; ply <= MAX_RESOLVE_PLIES; ply++) {
     game->search.abort_search = false;
     qsearch(game, -MATE_SCORE, MATE_SCORE, 0, 0);
-    if (game->length_of_variation[1] < 1) return !game->ply[game->moves_played].in_check;
-    playmove(game, game->principle_variation[1][1]);
+    if (game->search.length_of_variation[1] < 1) return !game->ply[game->moves_played].in_check;
+    playmove(game, game->search.principle_variation[1][1]);
   }
   return false;
 }
