@@ -2,6 +2,7 @@
 // The transposition table.
 
 #include <cstdint>
+#include <memory>
 
 #include "move.h"
 
@@ -21,14 +22,19 @@ struct hash_table_entry_t {
 };
 
 struct hash_table_t {
-  hash_table_entry_t *data;  // number_of_elements + 3 slots: the last buckets stay inside
-  uint32_t number_of_elements;
-  uint32_t write_count;
-  uint8_t generation;
+  // The slots come zeroed from the system, page by page as they are first touched, so a
+  // large table costs nothing until it is used.
+  struct release_t {
+    void operator()(hash_table_entry_t *slots) const;
+  };
+  std::unique_ptr<hash_table_entry_t[], release_t> data;  // number_of_elements + 3 slots: the last buckets stay inside
+  uint32_t number_of_elements = 0;
+  uint32_t write_count = 0;
+  uint8_t generation = 0;
 };
 
-hash_table_t *create_hash_table(uint32_t nelem);
-void destroy_hash_table(hash_table_t *table);
+// A table of `nelem` empty entries; none when there is no memory for it.
+std::shared_ptr<hash_table_t> create_hash_table(uint32_t nelem);
 hash_table_entry_t *query_table_entry(hash_table_t *table, uint64_t key);
 void store_table_entry(hash_table_t *table, uint64_t key, int depth, int score, uint8_t flags, move_t best_move);
 void prepare_hashtable_search(hash_table_t *table);

@@ -72,12 +72,13 @@ class TranspositionTable : public ::testing::Test {
     table = create_hash_table(TABLE_SIZE);
     ASSERT_NE(table, nullptr);
   }
-  void TearDown() override { destroy_hash_table(table); }
 
-  void store(uint64_t key, int depth = 1, int score = 0) { store_table_entry(table, key, depth, score, HASH_EXACT, 0); }
+  void store(uint64_t key, int depth = 1, int score = 0) {
+    store_table_entry(table.get(), key, depth, score, HASH_EXACT, 0);
+  }
   uint64_t slot_key(uint32_t index) const { return table->data[index].key; }
 
-  hash_table_t *table = nullptr;
+  std::shared_ptr<hash_table_t> table;
 };
 
 TEST_F(TranspositionTable, NewTableIsEmpty) {
@@ -85,20 +86,20 @@ TEST_F(TranspositionTable, NewTableIsEmpty) {
   EXPECT_EQ(table->write_count, 0u);
   EXPECT_EQ(table->generation, 0);
   for (uint32_t n = 0; n < TABLE_SIZE + 3; n++) EXPECT_EQ(slot_key(n), 0u) << "slot " << n;
-  EXPECT_EQ(query_table_entry(table, key_at(3, 1)), nullptr);
-  EXPECT_EQ(query_table_entry(table, 0x123456789abcdefull), nullptr);
+  EXPECT_EQ(query_table_entry(table.get(), key_at(3, 1)), nullptr);
+  EXPECT_EQ(query_table_entry(table.get(), 0x123456789abcdefull), nullptr);
 }
 
 TEST_F(TranspositionTable, ProbeReturnsWhatWasStoredAndStampsTheGeneration) {
-  prepare_hashtable_search(table);
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
+  prepare_hashtable_search(table.get());
   const uint64_t key = 0x9e3779b97f4a7c15ull;
-  store_table_entry(table, key, 7, -15042, HASH_LOWER, 0x2a11825);
+  store_table_entry(table.get(), key, 7, -15042, HASH_LOWER, 0x2a11825);
   EXPECT_EQ(table->write_count, 1u);
 
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
   EXPECT_EQ(table->write_count, 0u);
-  const hash_table_entry_t *entry = query_table_entry(table, key);
+  const hash_table_entry_t *entry = query_table_entry(table.get(), key);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->key, key);
   EXPECT_EQ(entry->depth, 7);
@@ -106,18 +107,18 @@ TEST_F(TranspositionTable, ProbeReturnsWhatWasStoredAndStampsTheGeneration) {
   EXPECT_EQ(entry->flags, HASH_LOWER);
   EXPECT_EQ(entry->best_move, 0x2a11825u);
   EXPECT_EQ(entry->generation, 3) << "a hit counts as use in the current search";
-  EXPECT_EQ(query_table_entry(table, key ^ (1ull << 40)), nullptr) << "the whole key must match";
+  EXPECT_EQ(query_table_entry(table.get(), key ^ (1ull << 40)), nullptr) << "the whole key must match";
 }
 
 TEST_F(TranspositionTable, SameKeyKeepsOneSlotAndAlwaysOverwrites) {
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
   const uint64_t key = key_at(5, 1);
-  store_table_entry(table, key, 9, 100, HASH_LOWER, 0x2a11825);
-  store_table_entry(table, key, 2, -40, HASH_UPPER, 0x7144);
+  store_table_entry(table.get(), key, 9, 100, HASH_LOWER, 0x2a11825);
+  store_table_entry(table.get(), key, 2, -40, HASH_UPPER, 0x7144);
   EXPECT_EQ(slot_key(5), key);
   EXPECT_EQ(slot_key(6), 0u);
   EXPECT_EQ(slot_key(7), 0u);
-  const hash_table_entry_t *entry = query_table_entry(table, key);
+  const hash_table_entry_t *entry = query_table_entry(table.get(), key);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->depth, 2) << "a shallower result still replaces";
   EXPECT_EQ(entry->score, -40);
@@ -127,7 +128,7 @@ TEST_F(TranspositionTable, SameKeyKeepsOneSlotAndAlwaysOverwrites) {
 }
 
 TEST_F(TranspositionTable, BucketFillsInOrderThenReplacesItsFirstSlot) {
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
   const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2), k3 = key_at(5, 3), k4 = key_at(5, 4);
   store(k1);
   store(k2);
@@ -140,18 +141,18 @@ TEST_F(TranspositionTable, BucketFillsInOrderThenReplacesItsFirstSlot) {
   EXPECT_EQ(slot_key(5), k4);
   EXPECT_EQ(slot_key(6), k2);
   EXPECT_EQ(slot_key(7), k3);
-  EXPECT_EQ(query_table_entry(table, k1), nullptr);
+  EXPECT_EQ(query_table_entry(table.get(), k1), nullptr);
 }
 
 TEST_F(TranspositionTable, NewSearchReplacesTheFirstSlotNotUsedInIt) {
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
   const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2), k3 = key_at(5, 3);
   store(k1);
   store(k2);
   store(k3);
 
-  prepare_hashtable_search(table);
-  ASSERT_NE(query_table_entry(table, k1), nullptr);  // k1 is in use again
+  prepare_hashtable_search(table.get());
+  ASSERT_NE(query_table_entry(table.get(), k1), nullptr);  // k1 is in use again
   store(key_at(5, 4));
   EXPECT_EQ(slot_key(5), k1);
   EXPECT_EQ(slot_key(6), key_at(5, 4));
@@ -167,14 +168,14 @@ TEST_F(TranspositionTable, BeforeTheFirstSearchEveryNewKeyTakesTheFirstSlot) {
   store(k2);
   EXPECT_EQ(slot_key(5), k2);
   EXPECT_EQ(slot_key(6), 0u);
-  EXPECT_EQ(query_table_entry(table, k1), nullptr);
+  EXPECT_EQ(query_table_entry(table.get(), k1), nullptr);
   store(k2, 4);
   EXPECT_EQ(slot_key(5), k2) << "its own key is found first";
   EXPECT_EQ(slot_key(6), 0u);
 }
 
 TEST_F(TranspositionTable, LastIndexUsesTheExtraSlots) {
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
   const uint32_t last = TABLE_SIZE - 1;
   const uint64_t k1 = key_at(last, 1), k2 = key_at(last, 2), k3 = key_at(last, 3);
   store(k1, 1, 11);
@@ -183,23 +184,23 @@ TEST_F(TranspositionTable, LastIndexUsesTheExtraSlots) {
   EXPECT_EQ(slot_key(last), k1);
   EXPECT_EQ(slot_key(last + 1), k2);
   EXPECT_EQ(slot_key(last + 2), k3);
-  const hash_table_entry_t *entry = query_table_entry(table, k3);
+  const hash_table_entry_t *entry = query_table_entry(table.get(), k3);
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->score, 33);
   EXPECT_EQ(slot_key(0), 0u) << "the bucket does not wrap to the start";
 }
 
 TEST_F(TranspositionTable, GenerationWrapsAndIsComparedAsAPlainByte) {
-  for (int n = 0; n < 255; n++) prepare_hashtable_search(table);
+  for (int n = 0; n < 255; n++) prepare_hashtable_search(table.get());
   ASSERT_EQ(table->generation, 255);
   const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2), k3 = key_at(5, 3);
   store(k1);
   store(k2);
   store(k3);
 
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
   EXPECT_EQ(table->generation, 0);
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
   ASSERT_EQ(table->generation, 1);
   // Slots stamped 255 are not older than 1, so the first slot is taken twice.
   store(key_at(5, 4));
@@ -211,7 +212,7 @@ TEST_F(TranspositionTable, GenerationWrapsAndIsComparedAsAPlainByte) {
 }
 
 TEST_F(TranspositionTable, SlotsOfDepth1000AreNeverReplaced) {
-  prepare_hashtable_search(table);
+  prepare_hashtable_search(table.get());
   const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2), k3 = key_at(5, 3);
   store(k1, 1000);
   store(k2, 1);
@@ -225,15 +226,14 @@ TEST_F(TranspositionTable, SlotsOfDepth1000AreNeverReplaced) {
   const uint32_t writes = table->write_count;
   store(key_at(5, 5));  // no slot left: dropped
   EXPECT_EQ(table->write_count, writes);
-  EXPECT_EQ(query_table_entry(table, key_at(5, 5)), nullptr);
-  EXPECT_NE(query_table_entry(table, k1), nullptr);
+  EXPECT_EQ(query_table_entry(table.get(), key_at(5, 5)), nullptr);
+  EXPECT_NE(query_table_entry(table.get(), k1), nullptr);
 }
 
 TEST(TranspositionTableNull, EveryOperationAcceptsNoTable) {
   EXPECT_EQ(query_table_entry(nullptr, 42), nullptr);
   store_table_entry(nullptr, 42, 3, 10, HASH_EXACT, 0x2a11825);
   prepare_hashtable_search(nullptr);
-  destroy_hash_table(nullptr);
   set_transposition_table_size(nullptr, 1024);
 }
 
@@ -248,22 +248,22 @@ TEST(TranspositionTableSize, RequestsAreTakenExactly) {
   for (const auto &c : cases) {
     EXPECT_TRUE(set_transposition_table_size(game, c.requested)) << c.requested;
     EXPECT_EQ(game->default_hash_size, c.entries) << c.requested;
-    ASSERT_NE(game->transposition_table, nullptr) << c.requested;
-    hash_table_t *table = game->transposition_table;
+    ASSERT_NE(game->transposition_table.get(), nullptr) << c.requested;
+    hash_table_t *table = game->transposition_table.get();
     EXPECT_EQ(table->number_of_elements, c.entries) << c.requested;
     for (const uint64_t key : {0x1ull, 0xffffffffull, 0x123456789abcdefull, 0xfedcba9876543210ull}) {
       store_table_entry(table, key, 4, 17, HASH_EXACT, 0);
       const hash_table_entry_t *entry = query_table_entry(table, key);
       ASSERT_NE(entry, nullptr) << c.requested << " " << key;
-      EXPECT_GE(entry, table->data) << c.requested;
-      EXPECT_LT(entry, table->data + c.entries + HASH_BUCKET_SLOTS) << c.requested;
+      EXPECT_GE(entry, table->data.get()) << c.requested;
+      EXPECT_LT(entry, table->data.get() + c.entries + HASH_BUCKET_SLOTS) << c.requested;
       EXPECT_EQ(entry->score, 17) << c.requested;
     }
   }
   // More than the machine has: refused, and the table stays as it was.
   EXPECT_FALSE(set_transposition_table_size(game, uint64_t(UINT32_MAX) * 1000));
   EXPECT_EQ(game->default_hash_size, 699050u);
-  EXPECT_NE(game->transposition_table, nullptr);
+  EXPECT_NE(game->transposition_table.get(), nullptr);
   end_game(game);
 }
 

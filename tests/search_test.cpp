@@ -278,17 +278,17 @@ TEST(Search, TableEntriesEndANodeOnlyWhenAsDeep) {
   const int plain = search(game, -MATE_SCORE, MATE_SCORE, draft, 0);
   ASSERT_NE(plain, stored);
 
-  store_table_entry(game->transposition_table, key, draft - 1, stored, HASH_EXACT, 0);
+  store_table_entry(game->transposition_table.get(), key, draft - 1, stored, HASH_EXACT, 0);
   EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), plain);  // shallower: searched
-  store_table_entry(game->transposition_table, key, draft, stored, HASH_EXACT, 0);
+  store_table_entry(game->transposition_table.get(), key, draft, stored, HASH_EXACT, 0);
   EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), stored);  // as deep: taken
-  store_table_entry(game->transposition_table, key, draft, stored, HASH_UPPER, 0);
+  store_table_entry(game->transposition_table.get(), key, draft, stored, HASH_UPPER, 0);
   EXPECT_EQ(search(game, -MATE_SCORE, 1000, draft, 0), plain);  // an upper bound above alpha: searched
-  store_table_entry(game->transposition_table, key, draft, stored, HASH_UPPER, 0);
+  store_table_entry(game->transposition_table.get(), key, draft, stored, HASH_UPPER, 0);
   EXPECT_EQ(search(game, 2000, 3000, draft, 0), stored);  // at or below alpha: the bound ends the node
 
   setup_fen_position(game, "4k3/8/8/8/8/8/4P3/4K3 w - - 80 1");
-  store_table_entry(game->transposition_table, key, draft + 1, stored, HASH_EXACT, 0);
+  store_table_entry(game->transposition_table.get(), key, draft + 1, stored, HASH_EXACT, 0);
   EXPECT_NE(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), stored);  // near the fifty-move draw: never
   end_game(game);
 }

@@ -14,30 +14,23 @@ constexpr int UNREPLACEABLE_DEPTH = 1000;
 // its scaled value in a table of any other size.
 hash_table_entry_t *bucket_of(hash_table_t *table, uint64_t key) {
   const uint32_t size = table->number_of_elements, low = uint32_t(key);
-  if ((size & (size - 1)) == 0) return table->data + (low & (size - 1));
-  return table->data + ((uint64_t(low) * size) >> 32);
+  if ((size & (size - 1)) == 0) return table->data.get() + (low & (size - 1));
+  return table->data.get() + ((uint64_t(low) * size) >> 32);
 }
 
 }  // namespace
 
-hash_table_t *create_hash_table(uint32_t nelem) {
+void hash_table_t::release_t::operator()(hash_table_entry_t *slots) const { free(slots); }
+
+std::shared_ptr<hash_table_t> create_hash_table(uint32_t nelem) {
   if (nelem == 0) return nullptr;
-  auto *table = static_cast<hash_table_t *>(calloc(1, sizeof(hash_table_t)));
-  if (!table) return nullptr;
-  table->data =
+  auto *slots =
       static_cast<hash_table_entry_t *>(calloc(size_t(nelem) + HASH_BUCKET_SLOTS, sizeof(hash_table_entry_t)));
-  if (!table->data) {
-    free(table);
-    return nullptr;
-  }
+  if (!slots) return nullptr;
+  auto table = std::make_shared<hash_table_t>();
+  table->data.reset(slots);
   table->number_of_elements = nelem;
   return table;
-}
-
-void destroy_hash_table(hash_table_t *table) {
-  if (!table) return;
-  free(table->data);
-  free(table);
 }
 
 hash_table_entry_t *query_table_entry(hash_table_t *table, uint64_t key) {

@@ -24,7 +24,6 @@ uint64_t table_bytes(uint64_t entries) { return (entries + HASH_BUCKET_SLOTS) * 
 
 // A table of the game's size, or the largest smaller one that can be had.
 void rebuild_table(game_t *game) {
-  destroy_hash_table(game->transposition_table);
   game->transposition_table = nullptr;
   for (uint32_t size = game->default_hash_size; size && !game->transposition_table; size /= 2) {
     game->transposition_table = create_hash_table(size);
@@ -48,7 +47,6 @@ game_t *create_variant_game(const rules_t &rules) {
 void start_new_game(game_t *game) {
   if (!game) return;
   allocate_history(game);
-  destroy_hash_table(game->transposition_table);
   game->transposition_table = nullptr;
 
   clear_board(game->board);
@@ -65,7 +63,6 @@ void start_new_game(game_t *game) {
 
 void end_game(game_t *game) {
   if (!game) return;
-  destroy_hash_table(game->transposition_table);
   delete game;
 }
 
@@ -93,7 +90,7 @@ uint64_t table_entries_in_megabytes(uint64_t megabytes) {
 uint64_t table_megabytes(uint64_t entries) { return entries * sizeof(hash_table_entry_t) >> 20; }
 
 bool table_fits(const game_t *game, uint64_t nelem) {
-  const hash_table_t *held = game ? game->transposition_table : nullptr;
+  const hash_table_t *held = game ? game->transposition_table.get() : nullptr;
   const uint64_t freed = held ? table_bytes(held->number_of_elements) : 0;
   const uint64_t available = memory_available();
   return table_bytes(table_entries(nelem)) <= (available > UINT64_MAX - freed ? UINT64_MAX : available + freed);

@@ -79,7 +79,7 @@ void reset_search_state(game_t *game) {
 
 // Step 6: every root move gets a quick score from a search of draft 0.
 void quick_scores(game_t *game, root_t &root) {
-  const hash_table_entry_t *entry = query_table_entry(game->transposition_table, game->board.hash);
+  const hash_table_entry_t *entry = query_table_entry(game->transposition_table.get(), game->board.hash);
   const bool have_hash = entry != nullptr;
   const move_t hash_move = have_hash ? entry->best_move : 0;
   const int hash_score = have_hash ? entry->score : 0;
@@ -217,7 +217,7 @@ move_t expected_reply(game_t *game, move_t chosen) {
   move_t reply = 0;
   if (game->search.length_of_variation[0] > 1 && game->search.principle_variation[0][0] == chosen)
     reply = game->search.principle_variation[1][0];
-  else if (const hash_table_entry_t *entry = query_table_entry(game->transposition_table, game->board.hash))
+  else if (const hash_table_entry_t *entry = query_table_entry(game->transposition_table.get(), game->board.hash))
     reply = entry->best_move;
   return reply && move_is_legal_here(game, reply) ? reply : 0;
 }
@@ -238,7 +238,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
   }
 
   start_clock(game);
-  prepare_hashtable_search(game->transposition_table);
+  prepare_hashtable_search(game->transposition_table.get());
   game->search.clock_poll_mask = game->limits.clock != clock_kind_t::NONE && get_move_time(game).limit < FAST_CLOCK_MS
                                      ? FAST_CLOCK_POLL_MASK
                                      : CLOCK_POLL_MASK;

@@ -73,7 +73,7 @@ struct table_probe_t {
 
 table_probe_t probe_table(game_t *game, int depth, int repeat_numerator) {
   table_probe_t probe;
-  const hash_table_entry_t *entry = query_table_entry(game->transposition_table, game->board.hash);
+  const hash_table_entry_t *entry = query_table_entry(game->transposition_table.get(), game->board.hash);
   if (!entry) return probe;
   probe.found = true;
   probe.move = entry->best_move;
@@ -316,7 +316,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     takeback(game);
     if (game->search.abort_search) return 0;
     if (score >= beta && !is_mate_score(score)) {
-      store_table_entry(game->transposition_table, board.hash, draft, score, HASH_LOWER, 0);
+      store_table_entry(game->transposition_table.get(), board.hash, draft, score, HASH_LOWER, 0);
       return score;
     }
   }
@@ -416,7 +416,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   }
   if (!is_mate_score(best_score)) best_score /= repeat_numerator;
   if (legal_moves == 0) return best_score;
-  store_table_entry(game->transposition_table, board.hash, draft, to_table_score(best_score, depth), hash_flag,
+  store_table_entry(game->transposition_table.get(), board.hash, draft, to_table_score(best_score, depth), hash_flag,
                     best_move);
   return best_score;
 }

@@ -193,7 +193,7 @@ void report_iteration(const game_t *game, const iteration_t &iteration) {
   line += " nps ";
   line += std::to_string(nodes * 1000 / std::max<uint64_t>(milliseconds, 1));
   line += " hashfull ";
-  line += std::to_string(table_fill_permille(game->transposition_table));
+  line += std::to_string(table_fill_permille(game->transposition_table.get()));
   line += " time ";
   line += std::to_string(milliseconds);
   line += " pv";
