@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cctype>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -164,11 +165,16 @@ const char *read_en_passant(board_t &board, const char *p) {
   return p;
 }
 
+// A signed number, saturated: the counter stays within 0 and its maximum however wild.
 void read_fifty_counter(game_t *game, const char *p) {
-  if (!isdigit(static_cast<unsigned char>(*p)) &&
-      !((*p == '-' || *p == '+') && isdigit(static_cast<unsigned char>(p[1]))))
-    return;
-  const long value = strtol(p, nullptr, 10);
+  const bool negative = *p == '-';
+  if (*p == '-' || *p == '+') p++;
+  const char *end = p;
+  while (isdigit(static_cast<unsigned char>(*end))) end++;
+  if (end == p) return;
+  long value = 0;
+  if (std::from_chars(p, end, value).ec != std::errc()) value = FIFTY_COUNTER_MAX;
+  if (negative) value = -value;
   const int8_t counter = int8_t(std::clamp<long>(value, 0, FIFTY_COUNTER_MAX));
   game->board.fifty_counter = counter;
   game->ply[0].fifty_counter = counter;

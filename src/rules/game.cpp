@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "fen.h"
 #include "rules.h"
@@ -69,13 +72,16 @@ void end_game(game_t *game) {
 uint64_t memory_available() {
   // The kernel's estimate of what can be had without swapping; the free pages where the
   // kernel gives none.
-  if (FILE *meminfo = fopen("/proc/meminfo", "r")) {
-    char line[256];
-    unsigned long long kilobytes = 0;
-    bool found = false;
-    while (!found && fgets(line, sizeof line, meminfo)) found = sscanf(line, "MemAvailable: %llu kB", &kilobytes) == 1;
-    fclose(meminfo);
-    if (found) return uint64_t(kilobytes) * 1024;
+  std::ifstream meminfo("/proc/meminfo");
+  constexpr std::string_view FIELD = "MemAvailable:";
+  for (std::string line; std::getline(meminfo, line);) {
+    if (line.compare(0, FIELD.size(), FIELD) != 0) continue;
+    const size_t digits = line.find_first_not_of(' ', FIELD.size());
+    uint64_t kilobytes = 0;
+    if (digits != std::string::npos &&
+        std::from_chars(line.data() + digits, line.data() + line.size(), kilobytes).ec == std::errc())
+      return kilobytes * 1024;
+    break;
   }
   const long pages = sysconf(_SC_AVPHYS_PAGES), page_size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || page_size <= 0) return UINT64_MAX;
