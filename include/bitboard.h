@@ -2,6 +2,7 @@
 // Sets of squares as 64-bit words: bit n stands for square n (a1 = 0, h8 = 63).
 
 #include <cstdint>
+#include <string>
 
 #include "bits.h"
 
@@ -58,5 +59,5 @@ inline constexpr bitboard_t shift_bitboard_west(bitboard_t bb) { return (bb >> 1
 
 // Debugging -------------------------------------------------------------------
 
-extern const char out_char[2];
-void print_uint8(uint8_t b);
+// A rank's byte as eight characters, the a-file first: '1' for a set bit, '.' otherwise.
+std::string rank_text(uint8_t b);

@@ -3,6 +3,7 @@
 // the en-passant squares, the fifty-move counter, the check flag, the hands and the key.
 
 #include <cstdint>
+#include <string>
 
 #include "bitboard.h"
 #include "move.h"
@@ -61,4 +62,5 @@ uint64_t update_hash_from_move(move_t move, uint64_t hash);
 // Checking and debugging -------------------------------------------------------------
 uint64_t compute_hash(const board_t &board);
 bool board_is_ok(const board_t &board);
-void print_bitboards(const board_t &board);
+// The board's bitboards as text, for debugging.
+std::string bitboards_text(const board_t &board);

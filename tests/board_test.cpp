@@ -57,16 +57,12 @@ TEST(Bitboards, MoreThanOneBit) {
   EXPECT_TRUE(more_than_one_bit(~0ULL));
 }
 
-TEST(Bitboards, PrintUint8WritesTheA_FileFirst) {
+TEST(Bitboards, RankTextWritesTheA_FileFirst) {
   const struct {
     uint8_t byte;
     const char *text;
   } cases[] = {{0x81, "1......1"}, {0x00, "........"}, {0x01, "1......."}, {0xf0, "....1111"}};
-  for (const auto &c : cases) {
-    testing::internal::CaptureStdout();
-    print_uint8(c.byte);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.text) << int(c.byte);
-  }
+  for (const auto &c : cases) EXPECT_EQ(rank_text(c.byte), c.text) << int(c.byte);
 }
 
 TEST(SquareNames, NamesFileLetterThenRank) {
@@ -309,10 +305,9 @@ TEST(MakeMove, NullMoveChangesOnlySideKeyAndCheckFlag) {
 
 std::string dump(const char *fen, variant v) {
   game_t *game = make_game(v, fen);
-  testing::internal::CaptureStdout();
-  print_bitboards(game->board);
+  const std::string text = bitboards_text(game->board);
   end_game(game);
-  return testing::internal::GetCapturedStdout();
+  return text;
 }
 
 TEST(PrintBitboards, OrthodoxStart) {

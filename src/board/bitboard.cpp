@@ -2,10 +2,8 @@
 
 #include "bitboard.h"
 
-#include <cstdio>
-
-const char out_char[2] = {'.', '1'};
-
-void print_uint8(uint8_t b) {
-  for (int bit = 0; bit < 8; bit++) putchar(out_char[(b >> bit) & 1]);
+std::string rank_text(uint8_t b) {
+  std::string text;
+  for (int bit = 0; bit < 8; bit++) text += (b >> bit) & 1 ? '1' : '.';
+  return text;
 }

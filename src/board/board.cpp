@@ -3,7 +3,6 @@
 #include "board.h"
 
 #include <cassert>
-#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -139,38 +138,35 @@ bool board_is_ok(const board_t &board) {
   return board.side_to_move == WHITE || board.side_to_move == BLACK;
 }
 
-void print_bitboards(const board_t &board) {
-  printf("%s to move\n", board.side_to_move == WHITE ? "White" : "Black");
-  printf("White pieces\tBlack pieces\tUnmoved pieces\tRoyal\t\tep\n");
+std::string bitboards_text(const board_t &board) {
+  std::string text = board.side_to_move == WHITE ? "White to move\n" : "Black to move\n";
+  text += "White pieces\tBlack pieces\tUnmoved pieces\tRoyal\t\tep\n";
   const bitboard_t royal = all_kings(board);
   const bitboard_t ep = board.ep ? square_bitboards[board.ep] : 0;
   for (int rank = 7; rank >= 0; rank--) {
-    for (bitboard_t bb : {board.bbc[WHITE], board.bbc[BLACK], board.init, royal}) {
-      print_uint8(rank_byte(bb, rank));
-      putchar('\t');
-    }
-    print_uint8(rank_byte(ep, rank));
-    putchar('\n');
+    for (bitboard_t bb : {board.bbc[WHITE], board.bbc[BLACK], board.init, royal})
+      text += rank_text(rank_byte(bb, rank)) + '\t';
+    text += rank_text(rank_byte(ep, rank)) + '\n';
   }
   for (int first = 0; first < NUM_PIECE_TYPES; first += 6) {
     const int last = first + 6 < NUM_PIECE_TYPES ? first + 6 : NUM_PIECE_TYPES;
-    putchar('\n');
-    for (int type = first; type < last; type++) printf("%-10s", board.rules->piece_name[type]);
-    putchar('\n');
+    text += '\n';
+    for (int type = first; type < last; type++) {
+      const std::string name = board.rules->piece_name[type];
+      text += name + std::string(name.size() < 10 ? 10 - name.size() : 0, ' ');
+    }
+    text += '\n';
     for (int rank = 7; rank >= 0; rank--) {
-      for (int type = first; type < last; type++) {
-        print_uint8(rank_byte(board.bbp[type], rank));
-        printf("  ");
-      }
-      putchar('\n');
+      for (int type = first; type < last; type++) text += rank_text(rank_byte(board.bbp[type], rank)) + "  ";
+      text += '\n';
     }
   }
   if (board.holdings[WHITE]) {
-    putchar('[');
-    for (int type = 0; type < NUM_PIECE_TYPES; type++)
-      if (board.holdings[WHITE] & (1 << type)) putchar(board.rules->piece_letters[WHITE][type]);
-    for (int type = 0; type < NUM_PIECE_TYPES; type++)
-      if (board.holdings[BLACK] & (1 << type)) putchar(board.rules->piece_letters[BLACK][type]);
-    printf("]\n");
+    text += '[';
+    for (int side : {WHITE, BLACK})
+      for (int type = 0; type < NUM_PIECE_TYPES; type++)
+        if (board.holdings[side] & (1 << type)) text += board.rules->piece_letters[side][type];
+    text += "]\n";
   }
+  return text;
 }

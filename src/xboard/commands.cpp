@@ -462,7 +462,7 @@ void cmd_bench(loop_state_t &, const char *input) {
 }
 
 void cmd_board(loop_state_t &state, const char *) {
-  if (state.game) print_bitboards(state.game->board);
+  if (state.game) write_output("%s", bitboards_text(state.game->board).c_str());
 }
 
 void cmd_moves(loop_state_t &state, const char *) {
