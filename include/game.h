@@ -75,14 +75,17 @@ struct ply_record_t {
 
 struct game_t;
 
-// One iteration as the search reports it. The line is the game's root line
-// (principle_variation[n][0] for n below length_of_variation[0]), the counts and the time
-// are the game's, all read at the root position while the report is made.
+// One iteration as the search reports it, read at the root position while the report is
+// made.
 struct iteration_t {
   int depth;          // as shown to the interface
   int score;          // of the best move, from the side to move
   bool completed;     // false: the clock cut the iteration short (its best move so far)
   bool single_reply;  // the only legal move, reported without iterating
+  int seldepth;       // the deepest ply from the root the search reached
+  uint64_t nodes;
+  uint64_t microseconds;   // since the search started
+  std::vector<move_t> pv;  // from the root's best move on
 };
 // Whoever asked for the search, told of each iteration; it carries its own context.
 using iteration_observer_t = std::function<void(const game_t *game, const iteration_t &iteration)>;

@@ -3,6 +3,7 @@
 // iterative-deepening driver and its thinking output.
 
 #include <cstdint>
+#include <vector>
 
 #include "game.h"
 #include "movelist.h"
@@ -45,6 +46,7 @@ struct search_result_t {
   move_t best = 0;
   move_t ponder = 0;  // the reply expected to `best`; none while pondering or analysing
   int score = 0;
+  std::vector<move_t> pv;  // the principal variation, from `best` on
 };
 // Searches the position to `max_depth` plies as shown to the interface (or until a limit,
 // the clock or the keyboard hook stops it), reporting each iteration to the game's observer.

@@ -206,8 +206,25 @@ bool out_of_time(const game_t *game, pace_t &pace, move_t best, int score) {
   return spent > std::min(double(time.limit), time.target * scale * ITERATION_SHARE);
 }
 
+// The root line: the moves of the principal variation from the root on.
+std::vector<move_t> root_line(const search_t &search) {
+  std::vector<move_t> line;
+  for (int n = 0; n < search.length_of_variation[0]; n++) line.push_back(search.principle_variation[n][0]);
+  return line;
+}
+
 void report(game_t *game, int depth, int score, bool completed, bool single_reply) {
-  if (game->report_iteration) game->report_iteration(game, iteration_t{depth, score, completed, single_reply});
+  if (!game->report_iteration) return;
+  const search_t &search = game->search;
+  iteration_t iteration{depth,
+                        score,
+                        completed,
+                        single_reply,
+                        search.seldepth,
+                        search.moves_searched,
+                        get_timer() - game->limits.start_time,
+                        root_line(search)};
+  game->report_iteration(game, iteration);
 }
 
 // The reply the engine expects to the move just played: the second move of the principal
@@ -305,6 +322,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
   result.searched = true;
   result.best = root.movelist.move[root.best_move];
   result.score = root.eval[root.best_move];
+  result.pv = root_line(game->search);
   if (!analysing && !game->pondering) {
     playmove(game, result.best);
     result.ponder = expected_reply(game, result.best);
