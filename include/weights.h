@@ -45,12 +45,15 @@ extern const eval_weights_t game_eval_weights[4];
 
 // Every weight by name, for the tuner: a scalar, or one entry of a per-type array.
 struct eval_weight_slot_t {
-  const char *name;   // "bishop_pair", "piece_value[KNIGHT]"
-  const char *field;  // "bishop_pair", "piece_value"
-  int index;          // the entry of an array, else -1
+  const char *name;                                   // "bishop_pair", "piece_value[KNIGHT]"
+  const char *field;                                  // "bishop_pair", "piece_value"
+  int index;                                          // the entry of an array, else -1
+  int32_t eval_weights_t::*scalar;                    // the field, when a scalar
+  int32_t (eval_weights_t::*array)[NUM_PIECE_TYPES];  // the field, when an array
 };
 inline constexpr int NUM_EVAL_WEIGHTS = int(sizeof(eval_weights_t) / sizeof(int32_t));
 // The NUM_EVAL_WEIGHTS weights in the record's order.
 const eval_weight_slot_t *eval_weight_slots();
-inline int32_t &eval_weight(eval_weights_t &w, int n) { return reinterpret_cast<int32_t *>(&w)[n]; }
-inline int32_t eval_weight(const eval_weights_t &w, int n) { return reinterpret_cast<const int32_t *>(&w)[n]; }
+// The n-th weight of the record, in the slots' order.
+int32_t &eval_weight(eval_weights_t &w, int n);
+int32_t eval_weight(const eval_weights_t &w, int n);

@@ -140,19 +140,19 @@ struct slot_table_t {
 
   slot_table_t() {
     int n = 0;
-    const auto array = [&](const char *field, size_t offset) {
+    const auto array = [&](const char *field, size_t offset, int32_t(eval_weights_t::*member)[NUM_PIECE_TYPES]) {
       for (int t = 0; t < NUM_PIECE_TYPES; t++, n++) {
         if (offset / sizeof(int32_t) + t != size_t(n)) abort();
         snprintf(names[n], sizeof names[n], "%s[%s]", field, TYPE_NAMES[t]);
-        slot[n] = {names[n], field, t};
+        slot[n] = {names[n], field, t, nullptr, member};
       }
     };
-    const auto scalar = [&](const char *field, size_t offset) {
+    const auto scalar = [&](const char *field, size_t offset, int32_t eval_weights_t::*member) {
       if (offset / sizeof(int32_t) != size_t(n)) abort();
-      slot[n++] = {field, field, -1};
+      slot[n++] = {field, field, -1, member, nullptr};
     };
     // In the record's order; a field out of order or left out stops the program here.
-#define FIELD(f) #f, offsetof(eval_weights_t, f)
+#define FIELD(f) #f, offsetof(eval_weights_t, f), &eval_weights_t::f
     array(FIELD(piece_value));
     array(FIELD(mobility_weight));
     array(FIELD(centre_percent));
@@ -189,4 +189,14 @@ struct slot_table_t {
 const eval_weight_slot_t *eval_weight_slots() {
   static const slot_table_t table;
   return table.slot;
+}
+
+int32_t &eval_weight(eval_weights_t &w, int n) {
+  const eval_weight_slot_t &slot = eval_weight_slots()[n];
+  return slot.index < 0 ? w.*slot.scalar : (w.*slot.array)[slot.index];
+}
+
+int32_t eval_weight(const eval_weights_t &w, int n) {
+  const eval_weight_slot_t &slot = eval_weight_slots()[n];
+  return slot.index < 0 ? w.*slot.scalar : (w.*slot.array)[slot.index];
 }
