@@ -10,9 +10,11 @@
 
 #include "eval.h"
 #include "fen.h"
+#include "interface.h"
 #include "movegen.h"
 #include "playmove.h"
-#include "xboard.h"
+#include "rules.h"
+#include "search.h"
 
 namespace {
 
@@ -35,23 +37,18 @@ void collect(game_t *game, int depth, std::vector<board_t> &boards) {
 int main(int argc, char **argv) {
   const std::string dir = argc > 1 ? argv[1] : "tests/data/perft";
   initialise_engine();
-  struct {
-    const char *file;
-    variant_constructor_t constructor;
-  } games[] = {{"orthodox", create_standard_game},
-               {"spartan", create_spartan_game},
-               {"seirawan", create_seirawan_game},
-               {"berolina", create_berolina_game}};
   long long total_evaluations = 0;
   double total_seconds = 0;
   long long checksum = 0;
   printf("%-10s %10s %14s %10s %14s\n", "game", "positions", "evaluations", "seconds", "evals/s");
-  for (const auto &g : games) {
-    game_t *game = g.constructor();
+  for (const variant_t &variant : VARIANTS) {
+    // The position files name orthodox chess by its own name.
+    const std::string file = variant.kind == STANDARD_GAME ? "orthodox" : variant.xboard_name;
+    game_t *game = create_variant_game(rules_of(variant.kind));
     set_transposition_table_size(game, 1);
     start_new_game(game);
     std::vector<board_t> boards;
-    std::ifstream in(dir + "/" + g.file + ".epd");
+    std::ifstream in(dir + "/" + file + ".epd");
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;
@@ -63,7 +60,8 @@ int main(int argc, char **argv) {
       for (const board_t &board : boards) checksum += static_evaluation(board, board.side_to_move, -16000, 16000);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const long long evaluations = (long long)boards.size() * ROUNDS;
-    printf("%-10s %10zu %14lld %10.3f %14.0f\n", g.file, boards.size(), evaluations, seconds, evaluations / seconds);
+    printf("%-10s %10zu %14lld %10.3f %14.0f\n", file.c_str(), boards.size(), evaluations, seconds,
+           evaluations / seconds);
     total_evaluations += evaluations;
     total_seconds += seconds;
     end_game(game);

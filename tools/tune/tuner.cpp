@@ -14,6 +14,7 @@
 #include "eval.h"
 #include "fen.h"
 #include "game.h"
+#include "interface.h"
 #include "playmove.h"
 #include "search.h"
 #include "timer.h"
@@ -62,17 +63,9 @@ bool parse_position_line(const std::string &line, std::string &fen, float &resul
 }
 
 bool game_of_name(const std::string &name, game_kinds &kind) {
-  static const struct {
-    const char *name;
-    game_kinds kind;
-  } names[] = {
-      {"normal", STANDARD_GAME}, {"spartan", SPARTAN_GAME}, {"seirawan", SEIRAWAN_GAME}, {"berolina", BEROLINA_GAME}};
-  for (const auto &n : names)
-    if (name == n.name) {
-      kind = n.kind;
-      return true;
-    }
-  return false;
+  const variant_t *variant = variant_named(name);
+  if (variant) kind = variant->kind;
+  return variant != nullptr;
 }
 
 std::vector<sample_t> load_samples(const std::vector<std::string> &files, const rules_t &rules, size_t &dropped,
