@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz_interface.h"
@@ -179,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // waited is read from standard input, as the loop reads it, any other line comes
   // straight from the input.
   static char line[LINE_BUFFER_SIZE];
+  std::string taken;
   unsigned line_number = 0;
   for (;;) {
     rebuild_movelist(state);
@@ -187,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ponder_pass) {
       line[0] = '\0';
     } else if (lines_put_aside() || interface.pending() > 0 || interface.closed) {
-      const line_status status = next_loop_line(line, false);
+      const line_status status = next_loop_line(taken, false);
+      snprintf(line, sizeof line, "%s", taken.c_str());
       if (status == line_status::END) break;  // the end of input ends the loop
       if (status == line_status::NONE) continue;
       if (status == line_status::TOO_LONG) continue;

@@ -98,7 +98,7 @@ void init_loop_state(loop_state_t &state);
 void rebuild_movelist(loop_state_t &state);
 void write_prompt(const loop_state_t &state);
 // Handles one stripped line; answers false for "quit".
-bool dispatch_line(loop_state_t &state, char *input);
+bool dispatch_line(loop_state_t &state, const char *input);
 // The xboard session, from its first line to "quit" or the end of input; the greeting is
 // written, and the first line may wait among the lines put aside. The exit status.
 int command_loop();

@@ -426,7 +426,7 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
   const uint64_t start = get_timer();
   uint64_t nodes = 0;
   if (divide) {
-    static movelist_t list;
+    movelist_t list;
     generate_moves(list, game->board, game->board.side_to_move);
     for (int n = 0; n < list.num_moves; n++) {
       const move_t move = list.move[n];

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "playmove.h"
 #include "search.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int PAUSE_WAIT_MS = 1000;
-
-char ponder_input[LINE_BUFFER_SIZE];
 
 const char *skip_blanks(const char *line) {
   while (*line == ' ' || *line == '\t') line++;
@@ -31,11 +30,12 @@ verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_s
 // meanwhile are treated as while thinking.
 verdict pause_search(loop_state_t &state, game_t *game) {
   const uint64_t paused = get_timer();
+  std::string input;
   for (;;) {
     while (!new_input_line_waiting()) wait_for_input(PAUSE_WAIT_MS);
-    const line_status status = read_input_line(ponder_input, false);
+    const line_status status = read_input_line(input, false);
     if (status == line_status::END) return verdict::MOVE_NOW;
-    const char *line = skip_blanks(ponder_input);
+    const char *line = skip_blanks(input.c_str());
     if (status == line_status::LINE && strcmp(line, "resume") == 0) break;
     const verdict result = on_move_line(state, game, line, status, true);
     if (result != verdict::GO_ON) return result;
@@ -66,12 +66,13 @@ verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_s
 // While the engine thinks on its own move: every waiting line is read at once. True:
 // stop the search (with the best move on "?", with none when the game was left).
 bool keyboard_input_on_move(loop_state_t &state, game_t *game) {
+  std::string input;
   while (new_input_line_waiting()) {
-    const line_status status = read_input_line(ponder_input, false);
+    const line_status status = read_input_line(input, false);
     // The end of input is "quit": the move found so far is played, and the loop ends.
     if (status == line_status::END) return true;
     if (status == line_status::NONE) break;
-    if (on_move_line(state, game, skip_blanks(ponder_input), status, false) != verdict::GO_ON) return true;
+    if (on_move_line(state, game, skip_blanks(input.c_str()), status, false) != verdict::GO_ON) return true;
   }
   return false;
 }
@@ -79,13 +80,14 @@ bool keyboard_input_on_move(loop_state_t &state, game_t *game) {
 // While the engine analyses: one waiting line. True: the position or the mode changed,
 // or a line waits for the command loop; the running search must stop.
 bool keyboard_input_analyse(loop_state_t &state, game_t *game) {
-  const line_status status = read_input_line(ponder_input, false);
+  std::string input;
+  const line_status status = read_input_line(input, false);
   if (status == line_status::NONE || status == line_status::END) return false;
   if (status == line_status::TOO_LONG) {
-    refuse_long_line(ponder_input);
+    refuse_long_line(input.c_str());
     return false;
   }
-  const char *line = skip_blanks(ponder_input);
+  const char *line = skip_blanks(input.c_str());
   const command_t *command = find_command(line);
   if (!command) {
     if (!looks_like_move(line)) {
