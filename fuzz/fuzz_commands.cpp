@@ -79,16 +79,14 @@ bool admit(char *line, size_t room, const command_t *command) {
   const char *word = command->word;
   if (!strcmp(word, "bench") || !strcmp(word, "readfen")) return false;
   if (!strcmp(word, "perft") || !strcmp(word, "divide")) {
-    const char *text = argument_at(line, !strcmp(word, "divide") ? 7 : 6);
-    char *end = nullptr;
-    const long depth = strtol(text, &end, 10);
-    return end == text || depth <= 2 || depth > 64;
+    const number_read_t<int64_t> depth = read_whole_number<int64_t>(argument_at(line, !strcmp(word, "divide") ? 7 : 6));
+    return !depth.found || depth.value <= 2 || depth.value > 64;
   }
   if (!strcmp(word, "memory")) {
     const char *text = argument_at(line, 7);
-    char *end = nullptr;
-    const unsigned long long megabytes = strtoull(text, &end, 10);
-    if (end != text && *text != '-' && megabytes > MEMORY_CAP_MB) snprintf(line, room, "memory %llu", MEMORY_CAP_MB);
+    const number_read_t<uint64_t> megabytes = read_whole_number<uint64_t>(text);
+    if (megabytes.found && *text != '-' && megabytes.value > MEMORY_CAP_MB)
+      snprintf(line, room, "memory %llu", MEMORY_CAP_MB);
   }
   return true;
 }

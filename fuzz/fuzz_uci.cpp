@@ -47,7 +47,7 @@ void admit(char *line) {
   char *value = strstr(line, "value ");
   const char *hash = strcasestr(line, "hash");
   if (!value || !hash || hash > value) return;
-  const long megabytes = strtol(value + 6, nullptr, 10);
+  const int64_t megabytes = read_whole_number<int64_t>(value + 6).value;
   if (megabytes > MEMORY_CAP_MB) snprintf(value, FUZZ_MAX_LINE, "value %ld", MEMORY_CAP_MB);
 }
 

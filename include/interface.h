@@ -3,6 +3,7 @@
 // variant registry and the reading of the interface's moves. The xboard and UCI front
 // ends include this and the engine's core, never each other.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,26 @@ inline constexpr variant_t VARIANTS[] = {
 };
 // The game either protocol calls `name`, exactly; none for any other name.
 const variant_t *variant_named(std::string_view name);
+
+// Numbers in the interfaces' lines ----------------------------------------------------------
+// The number a text starts with, read as the C library reads one: blanks (space, tab,
+// line ends, form feed) before it are skipped and one '+' or '-' may lead it. A whole
+// number is decimal digits; a decimal may also have a point and an exponent (1.5, .5,
+// 2e3), be hexadecimal (0x1p4) or infinite ("inf"), but "nan" is no number. A whole number
+// beyond 64 bits reads as the nearest that fits, a decimal beyond a double as infinite, or
+// as zero when too small; neither is then in range.
+template <typename number_t>
+struct number_read_t {
+  bool found = false;  // the text starts with a number
+  bool in_range = true;
+  number_t value = 0;
+  std::string_view rest;  // the text after the number; all of it when none was found
+};
+// Whole numbers as int64_t or uint64_t: strtoll's rules or strtoull's, which takes a
+// minus sign too ("-1" is the largest).
+template <typename whole_t>
+number_read_t<whole_t> read_whole_number(std::string_view text);
+number_read_t<double> read_decimal_number(std::string_view text);
 
 // Move texts for people ------------------------------------------------------------------
 // Short algebraic text (Nf3, exd5, e8Q, O-O, Nf3/Hg1; "(null)" for no move).

@@ -9,9 +9,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -57,12 +55,10 @@ std::string join(const std::vector<std::string> &words, size_t first, size_t las
 
 // A whole number within [low, high]; false when the text is none or out of range.
 bool read_number(const std::string &text, long long low, long long high, long long &value) {
-  if (text.empty()) return false;
-  char *end = nullptr;
-  errno = 0;
-  const long long number = strtoll(text.c_str(), &end, 10);
-  if (*end || errno == ERANGE || number < low || number > high) return false;
-  value = number;
+  const number_read_t<int64_t> number = read_whole_number<int64_t>(text);
+  if (!number.found || !number.rest.empty() || !number.in_range || number.value < low || number.value > high)
+    return false;
+  value = number.value;
   return true;
 }
 

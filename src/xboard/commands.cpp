@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 
 #include "eval.h"
 #include "fen.h"
@@ -26,17 +27,17 @@ constexpr int MAX_PERFT_DEPTH = 64;
 constexpr size_t FEN_LINE_SIZE = 4096;
 
 // Leading number of a command argument; false when there is none.
-bool read_int(const char *text, long &value) {
-  char *end = nullptr;
-  value = strtol(text, &end, 10);
-  return end != text;
+bool read_int(std::string_view text, long &value) {
+  const number_read_t<int64_t> number = read_whole_number<int64_t>(text);
+  value = long(number.value);
+  return number.found;
 }
 
 // A decimal number (12, 0.5, 1e3); false when there is none.
-bool read_decimal(const char *text, double &value) {
-  char *end = nullptr;
-  value = strtod(text, &end);
-  return end != text && value == value;
+bool read_decimal(std::string_view text, double &value) {
+  const number_read_t<double> number = read_decimal_number(text);
+  value = number.value;
+  return number.found;
 }
 
 // Milliseconds from a decimal number of seconds, within what an int holds.
@@ -106,10 +107,10 @@ void cmd_new(loop_state_t &state, const char *) {
 
 // "memory N": N megabytes for the transposition table of this and every later game.
 void cmd_memory(loop_state_t &state, const char *input) {
-  const char *text = argument_at(input, 7);
-  char *end = nullptr;
-  const unsigned long long megabytes = strtoull(text, &end, 10);
-  if (end == text || *text == '-') return;
+  const std::string_view text = argument_at(input, 7);
+  const number_read_t<uint64_t> number = read_whole_number<uint64_t>(text);
+  if (!number.found || text[0] == '-') return;
+  const unsigned long long megabytes = number.value;
   const uint64_t entries = table_entries_in_megabytes(megabytes);
   if (!table_fits(state.game, entries)) {
     write_output("telluser Memory %llu MB: only %llu MB free; the transposition table stays as it was\n", megabytes,
@@ -220,7 +221,7 @@ void cmd_readfen(loop_state_t &state, const char *input) {
 
 void cmd_sd(loop_state_t &state, const char *input) {
   long depth = 0;
-  if (sscanf(input, "sd %ld", &depth) == 1 && depth > 0) state.depth = int(std::min<long>(depth, MAX_ITERATIONS));
+  if (read_int(argument_at(input, 2), depth) && depth > 0) state.depth = int(std::min<long>(depth, MAX_ITERATIONS));
 }
 
 // The moves still to make until the time control, counted from the engine's moves so far.
@@ -367,43 +368,40 @@ void cmd_nps(loop_state_t &state, const char *input) {
 
 void cmd_maxnodes(loop_state_t &state, const char *input) {
   if (!state.game) return;
-  const char *text = argument_at(input, 9);
-  char *end = nullptr;
-  const unsigned long long nodes = strtoull(text, &end, 10);
-  if (end != text && *text != '-')
-    state.game->limits.max_nodes = uint32_t(std::min<unsigned long long>(nodes, UINT32_MAX));
-  else if (end == text)
+  // No number: no limit; a minus sign changes nothing.
+  const std::string_view text = argument_at(input, 9);
+  const number_read_t<uint64_t> nodes = read_whole_number<uint64_t>(text);
+  if (!nodes.found)
     state.game->limits.max_nodes = 0;
+  else if (text[0] != '-')
+    state.game->limits.max_nodes = uint32_t(std::min<uint64_t>(nodes.value, UINT32_MAX));
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds; decimals allowed.
 void cmd_level(loop_state_t &state, const char *input) {
   if (!state.game) return;
-  const char *text = argument_at(input, 6);
-  char *end = nullptr;
-  const long moves = strtol(text, &end, 10);
-  if (end == text || moves < 0) return;
-  double minutes = 0, seconds = 0, increment = 0;
-  text = end;
-  if (!read_decimal(text, minutes) || minutes < 0) return;
-  strtod(text, &end);
-  text = end;
-  if (*text == ':') {
-    text++;
-    if (!read_decimal(text, seconds) || seconds < 0) return;
-    strtod(text, &end);
-    text = end;
+  const number_read_t<int64_t> moves = read_whole_number<int64_t>(argument_at(input, 6));
+  if (!moves.found || moves.value < 0) return;
+  const number_read_t<double> minutes = read_decimal_number(moves.rest);
+  if (!minutes.found || minutes.value < 0) return;
+  number_read_t<double> seconds;
+  std::string_view rest = minutes.rest;
+  if (!rest.empty() && rest[0] == ':') {
+    seconds = read_decimal_number(rest.substr(1));
+    if (!seconds.found || seconds.value < 0) return;
+    rest = seconds.rest;
   }
-  if (!read_decimal(text, increment) || increment < 0) return;
+  const number_read_t<double> increment = read_decimal_number(rest);
+  if (!increment.found || increment.value < 0) return;
 
   game_t *game = state.game;
   set_time_per_move(game, 5000);
   game->limits.movestotc = game->limits.movestogo = 0;
   game->limits.time_inc[WHITE] = game->limits.time_inc[BLACK] = 0;
-  int milliseconds = seconds_to_ms(minutes * 60 + seconds);
-  const int increment_ms = seconds_to_ms(increment);
+  int milliseconds = seconds_to_ms(minutes.value * 60 + seconds.value);
+  const int increment_ms = seconds_to_ms(increment.value);
   if (milliseconds > 200 && increment_ms == 0) milliseconds -= 200;
-  game->limits.movestotc = game->limits.movestogo = int(std::min<long>(moves, 100000));
+  game->limits.movestotc = game->limits.movestogo = int(std::min<int64_t>(moves.value, 100000));
   game->limits.time_inc[WHITE] = game->limits.time_inc[BLACK] = increment_ms;
   game->limits.time_left[WHITE] = game->limits.time_left[BLACK] = milliseconds;
   set_time_for_game(game);
