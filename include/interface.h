@@ -62,6 +62,25 @@ template <typename whole_t>
 number_read_t<whole_t> read_whole_number(std::string_view text);
 number_read_t<double> read_decimal_number(std::string_view text);
 
+// The clock ------------------------------------------------------------------------------
+// The clock of the engine's searches in the numbers both protocols give, in milliseconds
+// and with the protocol's own margin taken off: none, a fixed time for each move, or the
+// two sides' clocks with their increments and the moves to the next control.
+inline constexpr int64_t MAX_MOVES_TO_GO = 100000;  // more moves to go count as this many
+struct clock_setting_t {
+  clock_kind_t kind = clock_kind_t::NONE;
+  int32_t move_time = 0;               // TIME_PER_MOVE
+  bool spend_whole_move_time = false;  // TIME_PER_MOVE: to the end, no margin of the engine's
+  int32_t time_left[2] = {0, 0};       // GAME, and kept otherwise
+  int32_t increment[2] = {0, 0};
+  int64_t moves_to_go = 0;        // 0: the rest of the game
+  int64_t moves_per_control = 0;  // 0: one control for the whole game
+};
+// The game's clock as it is, for a protocol that changes only some of it.
+clock_setting_t clock_setting_of(const game_t *game);
+// Gives the game the clock: every number of the setting, then its kind.
+void set_clock(game_t *game, const clock_setting_t &clock);
+
 // Move texts for people ------------------------------------------------------------------
 // Short algebraic text (Nf3, exd5, e8Q, O-O, Nf3/Hg1; "(null)" for no move).
 std::string short_move_string(const rules_t &rules, move_t move);

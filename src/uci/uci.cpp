@@ -445,21 +445,26 @@ go_t read_go(game_t *game, const std::vector<std::string> &words) {
 
 int clamp_ms(long long ms) { return int(std::clamp<long long>(ms, 1, UNLIMITED_TIME / 2)); }
 
-// The clock for the search as "go" gives it; none for an unlimited search.
-void set_clock(const uci_session_t &session, game_t *game, const go_t &go) {
+// The clock for the search as "go" gives it, the Move Overhead taken off; none for an
+// unlimited search. A side without a time of its own is given the mover's.
+clock_setting_t clock_of_go(const uci_session_t &session, const game_t *game, const go_t &go) {
   const sides side = game->board.side_to_move;
+  clock_setting_t clock = clock_setting_of(game);
   if (go.move_time >= 0) {
-    set_whole_move_time(game, clamp_ms(go.move_time - session.move_overhead));
+    clock.kind = clock_kind_t::TIME_PER_MOVE;
+    clock.move_time = clamp_ms(go.move_time - session.move_overhead);
+    clock.spend_whole_move_time = true;
   } else if (go.time[side] >= 0 && !go.infinite) {
+    clock.kind = clock_kind_t::GAME;
     for (int s = WHITE; s <= BLACK; s++) {
-      game->limits.time_left[s] = clamp_ms((go.time[s] >= 0 ? go.time[s] : go.time[side]) - session.move_overhead);
-      game->limits.time_inc[s] = int(std::clamp<long long>(go.increment[s], 0, UNLIMITED_TIME / 2));
+      clock.time_left[s] = clamp_ms((go.time[s] >= 0 ? go.time[s] : go.time[side]) - session.move_overhead);
+      clock.increment[s] = int(std::clamp<long long>(go.increment[s], 0, UNLIMITED_TIME / 2));
     }
-    game->limits.movestogo = int(std::min<long long>(go.moves_to_go, 100000));
-    set_time_for_game(game);
+    clock.moves_to_go = go.moves_to_go;
   } else {
-    set_infinite_time(game);
+    clock.kind = clock_kind_t::NONE;
   }
+  return clock;
 }
 
 void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
@@ -469,7 +474,7 @@ void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
     return;
   }
   const go_t go = read_go(game, words);
-  set_clock(session, game, go);
+  set_clock(game, clock_of_go(session, game, go));
   game->limits.search_moves = go.search_moves;
   game->limits.max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
   game->limits.mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));

@@ -23,6 +23,10 @@ namespace {
 
 constexpr int DEFAULT_BENCH_DEPTH = 7;
 constexpr int MINIMUM_MOVE_TIME = 1;  // "st 0": move at once with what the quick scores found
+// The clock the interface gives is cut by a margin for the time the move takes to reach
+// it: 200 ms, or 100 ms of a clock under 200 ms.
+constexpr int CLOCK_MARGIN_MS = 200;
+constexpr int SHORT_CLOCK_MARGIN_MS = 100;
 constexpr int MAX_PERFT_DEPTH = 64;
 constexpr size_t FEN_LINE_SIZE = 4096;
 
@@ -245,13 +249,19 @@ void cmd_go(loop_state_t &state, const char *) {
 // stops by the clock.
 void cmd_st(loop_state_t &state, const char *input) {
   double seconds = 0;
-  if (state.game && strcmp(argument_at(input, 3), "inf") == 0) {
-    set_infinite_time(state.game);
+  if (!state.game) return;
+  clock_setting_t clock = clock_setting_of(state.game);
+  if (strcmp(argument_at(input, 3), "inf") == 0) {
+    clock.kind = clock_kind_t::NONE;
+    set_clock(state.game, clock);
     return;
   }
-  if (!state.game || !read_decimal(argument_at(input, 3), seconds) || seconds < 0) return;
+  if (!read_decimal(argument_at(input, 3), seconds) || seconds < 0) return;
   state.time_per_move = seconds_to_ms(seconds);
-  set_time_per_move(state.game, std::max(state.time_per_move, MINIMUM_MOVE_TIME));
+  clock.kind = clock_kind_t::TIME_PER_MOVE;
+  clock.move_time = std::max(state.time_per_move, MINIMUM_MOVE_TIME);
+  clock.spend_whole_move_time = false;
+  set_clock(state.game, clock);
   if (state.nps > 0)
     state.game->limits.max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
 }
@@ -346,15 +356,17 @@ void cmd_time(loop_state_t &state, const char *input) {
   double centiseconds = 0;
   if (!state.game || !read_decimal(argument_at(input, 5), centiseconds)) return;
   int milliseconds = seconds_to_ms(centiseconds / 100.0);
-  if (milliseconds > 200)
-    milliseconds -= 200;
-  else if (milliseconds > 100)
-    milliseconds -= 100;
-  state.game->limits.time_left[WHITE] = state.game->limits.time_left[BLACK] = milliseconds;
+  if (milliseconds > CLOCK_MARGIN_MS)
+    milliseconds -= CLOCK_MARGIN_MS;
+  else if (milliseconds > SHORT_CLOCK_MARGIN_MS)
+    milliseconds -= SHORT_CLOCK_MARGIN_MS;
+  clock_setting_t clock = clock_setting_of(state.game);
+  clock.time_left[WHITE] = clock.time_left[BLACK] = milliseconds;
   // A fixed time per move from "st" stays in force: interfaces send the clocks anyway.
-  const bool fixed_time = state.time_per_move > 0 && state.game->limits.clock == clock_kind_t::TIME_PER_MOVE &&
-                          state.game->limits.time_per_move == std::max(state.time_per_move, MINIMUM_MOVE_TIME);
-  if (!fixed_time) set_time_for_game(state.game);
+  const bool fixed_time = state.time_per_move > 0 && clock.kind == clock_kind_t::TIME_PER_MOVE &&
+                          clock.move_time == std::max(state.time_per_move, MINIMUM_MOVE_TIME);
+  if (!fixed_time) clock.kind = clock_kind_t::GAME;
+  set_clock(state.game, clock);
 }
 
 void cmd_nps(loop_state_t &state, const char *input) {
@@ -394,17 +406,16 @@ void cmd_level(loop_state_t &state, const char *input) {
   const number_read_t<double> increment = read_decimal_number(rest);
   if (!increment.found || increment.value < 0) return;
 
-  game_t *game = state.game;
-  set_time_per_move(game, 5000);
-  game->limits.movestotc = game->limits.movestogo = 0;
-  game->limits.time_inc[WHITE] = game->limits.time_inc[BLACK] = 0;
+  // Both clocks start at the base; the interface's "time" then keeps the engine's up to date.
+  clock_setting_t clock = clock_setting_of(state.game);
+  clock.kind = clock_kind_t::GAME;
   int milliseconds = seconds_to_ms(minutes.value * 60 + seconds.value);
   const int increment_ms = seconds_to_ms(increment.value);
-  if (milliseconds > 200 && increment_ms == 0) milliseconds -= 200;
-  game->limits.movestotc = game->limits.movestogo = int(std::min<int64_t>(moves.value, 100000));
-  game->limits.time_inc[WHITE] = game->limits.time_inc[BLACK] = increment_ms;
-  game->limits.time_left[WHITE] = game->limits.time_left[BLACK] = milliseconds;
-  set_time_for_game(game);
+  if (milliseconds > CLOCK_MARGIN_MS && increment_ms == 0) milliseconds -= CLOCK_MARGIN_MS;
+  clock.time_left[WHITE] = clock.time_left[BLACK] = milliseconds;
+  clock.increment[WHITE] = clock.increment[BLACK] = increment_ms;
+  clock.moves_to_go = clock.moves_per_control = moves.value;
+  set_clock(state.game, clock);
 }
 
 void cmd_perft(loop_state_t &state, const char *input, bool divide) {
