@@ -52,10 +52,8 @@ verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_s
       put_aside_line(line, status);
       game->abandon_move = true;
       return verdict::STOP;
-    case AT_ONCE:
-      if (strcmp(command->word, "pause") == 0) return paused ? verdict::GO_ON : pause_search(state, game);
-      command->action(state, line);
-      return verdict::GO_ON;
+    case PAUSES: return paused ? verdict::GO_ON : pause_search(state, game);
+    case AT_ONCE: command->action(state, line); return verdict::GO_ON;
     case KEPT: put_aside_line(line, status); return verdict::GO_ON;
   }
   return verdict::GO_ON;
@@ -98,28 +96,17 @@ bool keyboard_input_analyse(loop_state_t &state, game_t *game) {
     write_output("Illegal move: %s\n", line);
     return false;
   }
-  const char *word = command->word;
-  if (strcmp(word, "undo") == 0 || strcmp(word, "remove") == 0) {
-    for (int n = word[0] == 'u' ? 1 : 2; n > 0 && game->moves_played > 0; n--) takeback(game);
-  } else if (strcmp(word, "exit") == 0) {
-    game->analysing = false;
-  } else if (strcmp(word, "pause") == 0) {
-    put_aside_line(line, status);  // the loop holds the analysis until "resume"
-  } else if (strcmp(word, "setboard") == 0) {
-    command->action(state, line);
-  } else if (strcmp(word, "usermove") == 0) {
-    const uint32_t ply = game->moves_played;
-    command->action(state, line);
-    return game->moves_played != ply;
-  } else if (strcmp(word, "ping") == 0 || strcmp(word, "hint") == 0 || strcmp(word, ".") == 0 ||
-             strcmp(word, "force") == 0 || strcmp(word, "analyze") == 0 || command->while_thinking == AT_ONCE) {
-    // Answered or done at once; the analysis goes on. ("force" and "analyze" are what
-    // analysis already is.)
-    if (strcmp(word, "force") != 0 && strcmp(word, "analyze") != 0) command->action(state, line);
-    set_ponder_timer(game);  // a clock command must not put a clock on the analysis
-    return false;
-  } else {
-    put_aside_line(line, status);
+  switch (command->while_analysing) {
+    case while_analysing_t::FOR_THE_LOOP: put_aside_line(line, status); return true;
+    case while_analysing_t::RESTARTS: command->action(state, line); return true;
+    case while_analysing_t::PLAYS: {
+      const uint32_t ply = game->moves_played;
+      command->action(state, line);
+      return game->moves_played != ply;
+    }
+    case while_analysing_t::ANSWERED: command->action(state, line); break;
+    case while_analysing_t::NOTHING: break;
   }
-  return true;
+  set_ponder_timer(game);  // a clock command must not put a clock on the analysis
+  return false;
 }
