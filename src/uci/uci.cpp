@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fen.h"
@@ -30,14 +31,12 @@ void tell(const std::string &text) { say("info string " + text); }
 
 // Words -----------------------------------------------------------------------------------
 
-std::vector<std::string> split_words(const char *line) {
+std::vector<std::string> split_words(std::string_view line) {
   std::vector<std::string> words;
-  const char *p = line;
-  while (*p) {
-    while (*p == ' ' || *p == '\t') p++;
-    const char *start = p;
-    while (*p && *p != ' ' && *p != '\t') p++;
-    if (p > start) words.emplace_back(start, p);
+  for (size_t start = line.find_first_not_of(" \t"); start != std::string_view::npos;) {
+    const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    words.emplace_back(line.substr(start, end - start));
+    start = line.find_first_not_of(" \t", end);
   }
   return words;
 }

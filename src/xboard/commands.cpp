@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 #include <string_view>
 
 #include "eval.h"
@@ -294,8 +295,7 @@ void send_legal_move_targets(const loop_state_t &state, int from) {
     const int pickups = get_move_pickups(move), drops = get_move_drops(move);
     if (pickups == 2 && (drops == 1 || (drops == 2 && is_gate_move(move)))) captures |= to;
   }
-  char text[FEN_LINE_SIZE];
-  size_t len = 0;
+  std::string text;
   for (int rank = 7; rank >= 0; rank--) {
     int run = 0;
     for (int file = 0; file < 8; file++) {
@@ -304,15 +304,14 @@ void send_legal_move_targets(const loop_state_t &state, int from) {
         run++;
         continue;
       }
-      if (run) len += snprintf(text + len, sizeof text - len, "%d", run);
+      if (run) text += std::to_string(run);
       run = 0;
-      text[len++] = (captures & bb) ? 'R' : 'Y';
+      text += (captures & bb) ? 'R' : 'Y';
     }
-    if (run) len += snprintf(text + len, sizeof text - len, "%d", run);
-    if (rank) text[len++] = '/';
+    if (run) text += std::to_string(run);
+    if (rank) text += '/';
   }
-  text[len] = '\0';
-  write_output("highlight %s\n", text);
+  write_output("highlight %s\n", text.c_str());
 }
 
 void cmd_lift(loop_state_t &state, const char *input) {
@@ -558,8 +557,7 @@ bool edit_position_line(loop_state_t &state, const char *input) {
     state.edit_colour = state.edit_colour == WHITE ? BLACK : WHITE;
   } else if (strcmp(input, ".") == 0) {
     state.editing = false;
-    char fen[FEN_LINE_SIZE];
-    size_t len = 0;
+    std::string fen;
     for (int rank = 7; rank >= 0; rank--) {
       int run = 0;
       for (int file = 0; file < 8; file++) {
@@ -568,23 +566,22 @@ bool edit_position_line(loop_state_t &state, const char *input) {
           run++;
           continue;
         }
-        if (run) fen[len++] = char('0' + run);
+        if (run) fen += char('0' + run);
         run = 0;
-        fen[len++] = letter;
+        fen += letter;
       }
-      if (run) fen[len++] = char('0' + run);
-      if (rank) fen[len++] = '/';
+      if (run) fen += char('0' + run);
+      if (rank) fen += '/';
     }
     // The hands stay as they were (Seirawan); castling wherever king and rook stand at
     // home, the reader drops the rest.
     const board_t &board = state.game->board;
-    fen[len++] = '[';
+    fen += '[';
     for (int side = WHITE; side <= BLACK; side++)
       for (int type = 0; type < NUM_PIECE_TYPES; type++)
-        if (board.holdings[side] & (1 << type)) fen[len++] = board.rules->piece_letters[side][type];
-    fen[len++] = ']';
-    snprintf(fen + len, sizeof fen - len, " %c KQkq - 0 1", board.side_to_move == WHITE ? 'w' : 'b');
-    set_position(state, fen);
+        if (board.holdings[side] & (1 << type)) fen += board.rules->piece_letters[side][type];
+    fen += board.side_to_move == WHITE ? "] w KQkq - 0 1" : "] b KQkq - 0 1";
+    set_position(state, fen.c_str());
   } else if (strlen(input) == 3 && read_square(input + 1) >= 0) {
     const int square = read_square(input + 1);
     const char letter = input[0] == 'x' ? 0 : state.edit_colour == WHITE ? input[0] : char(tolower(input[0]));
