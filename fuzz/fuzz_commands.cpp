@@ -52,6 +52,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz_interface.h"
@@ -78,16 +79,14 @@ bool admit(char *line, size_t room, const command_t *command) {
   const char *word = command->word;
   if (!strcmp(word, "bench") || !strcmp(word, "readfen")) return false;
   if (!strcmp(word, "perft") || !strcmp(word, "divide")) {
-    const char *text = argument_at(line, !strcmp(word, "divide") ? 7 : 6);
-    char *end = nullptr;
-    const long depth = strtol(text, &end, 10);
-    return end == text || depth <= 2 || depth > 64;
+    const number_read_t<int64_t> depth = read_whole_number<int64_t>(argument_at(line, !strcmp(word, "divide") ? 7 : 6));
+    return !depth.found || depth.value <= 2 || depth.value > 64;
   }
   if (!strcmp(word, "memory")) {
     const char *text = argument_at(line, 7);
-    char *end = nullptr;
-    const unsigned long long megabytes = strtoull(text, &end, 10);
-    if (end != text && *text != '-' && megabytes > MEMORY_CAP_MB) snprintf(line, room, "memory %llu", MEMORY_CAP_MB);
+    const number_read_t<uint64_t> megabytes = read_whole_number<uint64_t>(text);
+    if (megabytes.found && *text != '-' && megabytes.value > MEMORY_CAP_MB)
+      snprintf(line, room, "memory %llu", MEMORY_CAP_MB);
   }
   return true;
 }
@@ -179,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // waited is read from standard input, as the loop reads it, any other line comes
   // straight from the input.
   static char line[LINE_BUFFER_SIZE];
+  std::string taken;
   unsigned line_number = 0;
   for (;;) {
     rebuild_movelist(state);
@@ -187,7 +187,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (ponder_pass) {
       line[0] = '\0';
     } else if (lines_put_aside() || interface.pending() > 0 || interface.closed) {
-      const line_status status = next_loop_line(line, false);
+      const line_status status = next_loop_line(taken, false);
+      snprintf(line, sizeof line, "%s", taken.c_str());
       if (status == line_status::END) break;  // the end of input ends the loop
       if (status == line_status::NONE) continue;
       if (status == line_status::TOO_LONG) continue;

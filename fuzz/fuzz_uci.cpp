@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "fuzz_interface.h"
 #include "fuzz_support.h"
@@ -46,7 +47,7 @@ void admit(char *line) {
   char *value = strstr(line, "value ");
   const char *hash = strcasestr(line, "hash");
   if (!value || !hash || hash > value) return;
-  const long megabytes = strtol(value + 6, nullptr, 10);
+  const int64_t megabytes = read_whole_number<int64_t>(value + 6).value;
   if (megabytes > MEMORY_CAP_MB) snprintf(value, FUZZ_MAX_LINE, "value %ld", MEMORY_CAP_MB);
 }
 
@@ -74,13 +75,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   interface.open(data, size);
   interface.rewrite = rewrite_for_engine;
   fuzz_input_waiting = interface_input_waiting;
-  uci_begin();
+  uci_session_t session;
+  uci_begin(session);
 
   static char line[LINE_BUFFER_SIZE];
+  std::string taken;
   unsigned line_number = 0;
   for (;;) {
     if (lines_put_aside() || interface.pending() > 0 || interface.closed) {
-      const line_status status = next_loop_line(line, false);
+      const line_status status = next_loop_line(taken, false);
+      snprintf(line, sizeof line, "%s", taken.c_str());
       if (status == line_status::END) break;
       if (status != line_status::LINE) continue;
     } else if (const size_t length = interface.next_line(line)) {
@@ -91,11 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     line_number++;
     interface.engine_busy = true;
-    const bool going_on = quietly([&] { return uci_line(line); });
+    const bool going_on = quietly([&] { return uci_line(session, line); });
     interface.engine_busy = false;
     if (!going_on) break;
 
-    game_t *game = uci_game();
+    game_t *game = session.game;
     FUZZ_CHECK(game, "line %u: the session has no game", line_number);
     FUZZ_CHECK(game->limits.search_moves.empty() && game->limits.max_nodes == 0,
                "line %u: a search left its limits behind", line_number);
@@ -106,6 +110,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   fuzz_input_waiting = nullptr;
   interface.close_input();
-  uci_end();
+  uci_end(session);
   return 0;
 }

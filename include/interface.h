@@ -3,6 +3,7 @@
 // variant registry and the reading of the interface's moves. The xboard and UCI front
 // ends include this and the engine's core, never each other.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,45 @@ inline constexpr variant_t VARIANTS[] = {
 };
 // The game either protocol calls `name`, exactly; none for any other name.
 const variant_t *variant_named(std::string_view name);
+
+// Numbers in the interfaces' lines ----------------------------------------------------------
+// The number a text starts with, read as the C library reads one: blanks (space, tab,
+// line ends, form feed) before it are skipped and one '+' or '-' may lead it. A whole
+// number is decimal digits; a decimal may also have a point and an exponent (1.5, .5,
+// 2e3), be hexadecimal (0x1p4) or infinite ("inf"), but "nan" is no number. A whole number
+// beyond 64 bits reads as the nearest that fits, a decimal beyond a double as infinite, or
+// as zero when too small; neither is then in range.
+template <typename number_t>
+struct number_read_t {
+  bool found = false;  // the text starts with a number
+  bool in_range = true;
+  number_t value = 0;
+  std::string_view rest;  // the text after the number; all of it when none was found
+};
+// Whole numbers as int64_t or uint64_t: strtoll's rules or strtoull's, which takes a
+// minus sign too ("-1" is the largest).
+template <typename whole_t>
+number_read_t<whole_t> read_whole_number(std::string_view text);
+number_read_t<double> read_decimal_number(std::string_view text);
+
+// The clock ------------------------------------------------------------------------------
+// The clock of the engine's searches in the numbers both protocols give, in milliseconds
+// and with the protocol's own margin taken off: none, a fixed time for each move, or the
+// two sides' clocks with their increments and the moves to the next control.
+inline constexpr int64_t MAX_MOVES_TO_GO = 100000;  // more moves to go count as this many
+struct clock_setting_t {
+  clock_kind_t kind = clock_kind_t::NONE;
+  int32_t move_time = 0;               // TIME_PER_MOVE
+  bool spend_whole_move_time = false;  // TIME_PER_MOVE: to the end, no margin of the engine's
+  int32_t time_left[2] = {0, 0};       // GAME, and kept otherwise
+  int32_t increment[2] = {0, 0};
+  int64_t moves_to_go = 0;        // 0: the rest of the game
+  int64_t moves_per_control = 0;  // 0: one control for the whole game
+};
+// The game's clock as it is, for a protocol that changes only some of it.
+clock_setting_t clock_setting_of(const game_t *game);
+// Gives the game the clock: every number of the setting, then its kind.
+void set_clock(game_t *game, const clock_setting_t &clock);
 
 // Move texts for people ------------------------------------------------------------------
 // Short algebraic text (Nf3, exd5, e8Q, O-O, Nf3/Hg1; "(null)" for no move).

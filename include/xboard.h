@@ -71,12 +71,22 @@ enum while_thinking_t {
   STOPS,     // it leaves or changes the game: the search stops, no move is made, and the
              // loop then handles it as if it had come while idle
   MOVE_NOW,  // "?": the best move found so far is played at once
+  PAUSES,    // "pause": the search is held, its time not charged, until "resume"
+};
+// What a command does when it arrives while the engine analyses:
+enum class while_analysing_t {
+  FOR_THE_LOOP,  // the analysis stops, the loop handles the line, and the analysis goes on
+  ANSWERED,      // its action runs at once and the analysis goes on
+  NOTHING,       // it asks for what analysis already is ("force", "analyze")
+  RESTARTS,      // its action runs at once; the position or the mode changed
+  PLAYS,         // "usermove": the analysis starts again when its move was played
 };
 struct command_t {
   const char *word;
   const char *alternative;                                 // a second word for the same row, or none
   void (*action)(loop_state_t &state, const char *input);  // none for "quit"
   while_thinking_t while_thinking;
+  while_analysing_t while_analysing;
 };
 const command_t *find_command(const char *input);
 // Ends the current game and builds the next; false (and no game) when it cannot be built.
@@ -98,7 +108,7 @@ void init_loop_state(loop_state_t &state);
 void rebuild_movelist(loop_state_t &state);
 void write_prompt(const loop_state_t &state);
 // Handles one stripped line; answers false for "quit".
-bool dispatch_line(loop_state_t &state, char *input);
+bool dispatch_line(loop_state_t &state, const char *input);
 // The xboard session, from its first line to "quit" or the end of input; the greeting is
 // written, and the first line may wait among the lines put aside. The exit status.
 int command_loop();

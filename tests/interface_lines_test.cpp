@@ -138,6 +138,48 @@ TEST(Analysis, LinesThatAreNoMoves) {
   EXPECT_EQ(engine.finish(5000), 0);
 }
 
+// The commands that change the analysed position act at once, and the analysis goes on
+// from where they leave it; "pause" holds it until "resume".
+TEST(Analysis, CommandsThatChangeThePosition) {
+  engine_process_t engine;
+  engine.send("xboard");
+  engine.send("new");
+  engine.send("force");
+  engine.send("analyze");
+  ASSERT_TRUE(engine.wait_for("    1. ", 20000)) << engine.output;  // White to move
+  const struct {
+    const char *line, *then;
+  } steps[] = {
+      {"usermove e2e4", "    1. ... "},  // Black to move
+      {"usermove e2e5", "Illegal move: e2e5\n"},
+      {"usermove e7e5", "    2. "},
+      {"undo", "    1. ... "},
+      {"force", nullptr},  // what analysis already is
+      {"analyze", nullptr},
+      {"ping 3", "pong 3\n"},
+      {"setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", "    1. ... "},
+  };
+  for (const auto &step : steps) {
+    const size_t from = engine.output.size();
+    engine.send(step.line);
+    if (step.then) {
+      ASSERT_TRUE(engine.wait_for(step.then, 10000, from)) << step.line << engine.output.substr(from);
+    }
+  }
+  engine.send("pause");
+  engine.wait_for("never", 300);
+  size_t from = engine.output.size();
+  EXPECT_FALSE(engine.wait_for("\n  ", 500, from)) << "thinking while paused: " << engine.output.substr(from);
+  engine.send("resume");
+  ASSERT_TRUE(engine.wait_for("    1. ... ", 10000, from)) << engine.output.substr(from);
+  engine.send("exit");
+  from = engine.output.size();
+  engine.send("perft 1");
+  ASSERT_TRUE(engine.wait_for("perft 1 5 ", 5000, from)) << engine.output.substr(from);
+  EXPECT_EQ(engine.output.find("Error"), std::string::npos) << engine.output;
+  EXPECT_EQ(engine.finish(5000), 0);
+}
+
 // Analysis never plays a move; a search that ends by itself is shown once; after "exit"
 // the engine is silent.
 TEST(Analysis, ExitLeavesThePositionAndTheOutputAlone) {

@@ -118,7 +118,7 @@ int find_move(const rules_t &rules, const movelist_t &list, const char *text) {
 }  // namespace
 
 bool input_move(game_t *game, const char *move) {
-  static movelist_t list;
+  movelist_t list;
   board_t &board = game->board;
   generate_moves(list, board, board.side_to_move);
   while (*move == ' ' || *move == '\t') move++;

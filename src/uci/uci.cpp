@@ -9,11 +9,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fen.h"
@@ -26,47 +25,18 @@
 
 namespace {
 
-constexpr int DEFAULT_HASH_MB = 24;
-constexpr int MAX_HASH_MB = 65536;
-constexpr int DEFAULT_MOVE_OVERHEAD_MS = 50;
-constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
-
-struct uci_state_t {
-  game_t *game = nullptr;
-  game_kinds variant = STANDARD_GAME;
-  int hash_mb = DEFAULT_HASH_MB;
-  bool ponder = false;
-  bool analyse_mode = false;
-  int move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
-  // The last good position: its FEN (empty for the start position) and the moves after it.
-  std::string fen;
-  std::vector<std::string> moves;
-  // While a "go" runs.
-  bool wait_for_stop = false;  // "infinite" or "ponder": no bestmove before "stop"/"ponderhit"
-  bool pondering = false;      // "go ponder" until "ponderhit"
-  bool limited = false;        // the search ends by itself: a clock, a depth, nodes or a mate
-  clock_kind_t clock_after_ponderhit = clock_kind_t::NONE;
-  bool stopped = false;
-  bool quit = false;
-  bool input_ended = false;
-};
-
-uci_state_t uci;
-
 // Output: each line is written whole.
 void say(const std::string &line) { write_output("%s\n", line.c_str()); }
 void tell(const std::string &text) { say("info string " + text); }
 
 // Words -----------------------------------------------------------------------------------
 
-std::vector<std::string> split_words(const char *line) {
+std::vector<std::string> split_words(std::string_view line) {
   std::vector<std::string> words;
-  const char *p = line;
-  while (*p) {
-    while (*p == ' ' || *p == '\t') p++;
-    const char *start = p;
-    while (*p && *p != ' ' && *p != '\t') p++;
-    if (p > start) words.emplace_back(start, p);
+  for (size_t start = line.find_first_not_of(" \t"); start != std::string_view::npos;) {
+    const size_t end = std::min(line.find_first_of(" \t", start), line.size());
+    words.emplace_back(line.substr(start, end - start));
+    start = line.find_first_not_of(" \t", end);
   }
   return words;
 }
@@ -84,12 +54,10 @@ std::string join(const std::vector<std::string> &words, size_t first, size_t las
 
 // A whole number within [low, high]; false when the text is none or out of range.
 bool read_number(const std::string &text, long long low, long long high, long long &value) {
-  if (text.empty()) return false;
-  char *end = nullptr;
-  errno = 0;
-  const long long number = strtoll(text.c_str(), &end, 10);
-  if (*end || errno == ERANGE || number < low || number > high) return false;
-  value = number;
+  const number_read_t<int64_t> number = read_whole_number<int64_t>(text);
+  if (!number.found || !number.rest.empty() || !number.in_range || number.value < low || number.value > high)
+    return false;
+  value = number.value;
   return true;
 }
 
@@ -100,26 +68,26 @@ void report_iteration(const game_t *game, const iteration_t &iteration);
 uint64_t hash_entries(int megabytes) { return table_entries_in_megabytes(uint64_t(megabytes)); }
 
 // Says so when the game's table is smaller than the Hash option asks.
-void report_table(const game_t *game) {
+void report_table(const uci_session_t &session, const game_t *game) {
   if (!game->transposition_table)
     tell("no memory for a transposition table: searching without one");
-  else if (game->default_hash_size < hash_entries(uci.hash_mb))
+  else if (game->default_hash_size < hash_entries(session.hash_mb))
     tell("transposition table of " + std::to_string(table_megabytes(game->default_hash_size)) +
          " MB: no memory for more");
 }
 
 // The Hash option: a table of the size asked when the memory is there; otherwise the
 // option and the table stay as they were.
-void set_hash(int mb) {
-  if (!table_fits(uci.game, hash_entries(mb))) {
+void set_hash(uci_session_t &session, int mb) {
+  if (!table_fits(session.game, hash_entries(mb))) {
     tell("Hash " + std::to_string(mb) + " MB: only " + std::to_string(memory_available() >> 20) +
-         " MB of memory is free; the table stays at " + std::to_string(uci.hash_mb) + " MB");
+         " MB of memory is free; the table stays at " + std::to_string(session.hash_mb) + " MB");
     return;
   }
-  uci.hash_mb = mb;
-  if (!uci.game) return;
-  set_transposition_table_size(uci.game, hash_entries(mb));
-  report_table(uci.game);
+  session.hash_mb = mb;
+  if (!session.game) return;
+  set_transposition_table_size(session.game, hash_entries(mb));
+  report_table(session, session.game);
 }
 
 // Sets the position up from a FEN (the game's start when empty) and plays the moves.
@@ -145,24 +113,24 @@ bool set_up(game_t *game, const std::string &fen, const std::vector<std::string>
 
 // A new game record of the chosen variant at its start position; the last one stays
 // when memory is short.
-bool new_game() {
-  game_t *game = create_variant_game(rules_of(uci.variant));
+bool new_game(uci_session_t &session) {
+  game_t *game = create_variant_game(rules_of(session.variant));
   if (!game) {
     tell("no memory for a new game");
     return false;
   }
   // The last game's table goes first: its memory is the new one's.
-  end_game(uci.game);
-  uci.game = nullptr;
-  game->default_hash_size = uint32_t(hash_entries(uci.hash_mb));
+  end_game(session.game);
+  session.game = nullptr;
+  game->default_hash_size = uint32_t(hash_entries(session.hash_mb));
   start_new_game(game);
-  report_table(game);
+  report_table(session, game);
   game->report_iteration = report_iteration;
   game->move_after_draw = true;
-  game->vary_opening = !uci.analyse_mode;
-  uci.game = game;
-  uci.fen.clear();
-  uci.moves.clear();
+  game->vary_opening = !session.analyse_mode;
+  session.game = game;
+  session.fen.clear();
+  session.moves.clear();
   return true;
 }
 
@@ -218,11 +186,11 @@ bool waits_for_the_loop(const std::string &word) {
   return word == "position" || word == "go" || word == "ucinewgame" || word == "setoption" || word == "register";
 }
 
-while_thinking on_line_while_thinking(char *line, line_status status) {
+while_thinking on_line_while_thinking(uci_session_t &session, const char *line, line_status status) {
   if (status == line_status::END) {
     // The end of input is "quit": the search stops now with the move it has, and the
     // loop ends at it after the lines before it.
-    uci.input_ended = true;
+    session.input_ended = true;
     put_aside_line("", status);
     return while_thinking::STOP;
   }
@@ -240,58 +208,58 @@ while_thinking on_line_while_thinking(char *line, line_status status) {
   } else if (word != "stop" && lines_put_aside()) {
     put_aside_line(line, status);
   } else if (word == "stop") {
-    uci.stopped = true;
+    session.stopped = true;
     return while_thinking::STOP;
   } else if (word == "ponderhit") {
-    if (uci.pondering) {
-      uci.pondering = false;
-      uci.wait_for_stop = false;
-      game_t *game = uci.game;
+    if (session.pondering) {
+      session.pondering = false;
+      session.wait_for_stop = false;
+      game_t *game = session.game;
       // From here the engine's own clock runs: the search goes on with it.
-      game->limits.clock = uci.clock_after_ponderhit;
+      game->limits.clock = session.clock_after_ponderhit;
       start_clock(game);
       if (game->limits.clock != clock_kind_t::NONE && get_move_time(game).limit < FAST_CLOCK_MS)
         game->search.clock_poll_mask = FAST_CLOCK_POLL_MASK;
     }
   } else if (word == "quit") {
-    uci.quit = true;
+    session.quit = true;
     return while_thinking::STOP;
   } else if (word == "uci") {
     answer_uci();
   } else if (word == "debug") {
   } else if (waits_for_the_loop(word)) {
     put_aside_line(line, status);
-    if (!uci.limited || uci.wait_for_stop) return while_thinking::STOP;
+    if (!session.limited || session.wait_for_stop) return while_thinking::STOP;
   } else {
     answer_unknown(word);
   }
   return while_thinking::GO_ON;
 }
 
-char thinking_input[LINE_BUFFER_SIZE];
-
 // The search's keyboard hook: every waiting line is read at once. True: stop the search.
-bool uci_keyboard(game_t *) {
-  while (!uci.quit && !uci.input_ended && new_input_line_waiting()) {
-    const line_status status = read_input_line(thinking_input, false);
+bool uci_keyboard(uci_session_t &session) {
+  std::string input;
+  while (!session.quit && !session.input_ended && new_input_line_waiting()) {
+    const line_status status = read_input_line(input, false);
     if (status == line_status::NONE) break;
-    if (on_line_while_thinking(thinking_input, status) == while_thinking::STOP) return true;
+    if (on_line_while_thinking(session, input.c_str(), status) == while_thinking::STOP) return true;
   }
-  return uci.quit;
+  return session.quit;
 }
 
 // After a search that ended by itself while the interface still owns the clock
 // ("infinite", "ponder"): no bestmove until it says so.
 constexpr int STOP_WAIT_MS = 50;
-void wait_for_stop() {
-  while (uci.wait_for_stop && !uci.stopped && !uci.quit && !uci.input_ended && !lines_put_aside()) {
+void wait_for_stop(uci_session_t &session) {
+  std::string input;
+  while (session.wait_for_stop && !session.stopped && !session.quit && !session.input_ended && !lines_put_aside()) {
     if (!new_input_line_waiting()) {
       wait_for_input(STOP_WAIT_MS);
       continue;
     }
-    const line_status status = read_input_line(thinking_input, false);
+    const line_status status = read_input_line(input, false);
     if (status == line_status::NONE) continue;
-    if (on_line_while_thinking(thinking_input, status) == while_thinking::STOP) break;
+    if (on_line_while_thinking(session, input.c_str(), status) == while_thinking::STOP) break;
   }
 }
 
@@ -335,7 +303,7 @@ bool read_spin(const std::string &option, const std::string &value, long long lo
 }
 
 // "setoption name NAME [value VALUE]": names may have blanks and are read in any case.
-void cmd_setoption(const std::vector<std::string> &words) {
+void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words) {
   size_t value_at = words.size();
   for (size_t n = 2; n < words.size(); n++)
     if (lower(words[n]) == "value") {
@@ -350,21 +318,22 @@ void cmd_setoption(const std::vector<std::string> &words) {
   const std::string value = value_at < words.size() ? join(words, value_at + 1, words.size()) : "";
   if (key == "hash") {
     int mb = 0;
-    if (read_spin(name, value, 1, MAX_HASH_MB, mb)) set_hash(mb);
+    if (read_spin(name, value, 1, MAX_HASH_MB, mb)) set_hash(session, mb);
   } else if (key == "clear hash") {
-    if (uci.game) set_transposition_table_size(uci.game, uci.game->default_hash_size);
+    if (session.game) set_transposition_table_size(session.game, session.game->default_hash_size);
   } else if (key == "ponder") {
-    read_check(name, value, uci.ponder);
+    read_check(name, value, session.ponder);
   } else if (key == "uci_analysemode") {
-    if (read_check(name, value, uci.analyse_mode) && uci.game) uci.game->vary_opening = !uci.analyse_mode;
+    if (read_check(name, value, session.analyse_mode) && session.game)
+      session.game->vary_opening = !session.analyse_mode;
   } else if (key == "move overhead") {
-    read_spin(name, value, 0, MAX_MOVE_OVERHEAD_MS, uci.move_overhead);
+    read_spin(name, value, 0, MAX_MOVE_OVERHEAD_MS, session.move_overhead);
   } else if (key == "uci_variant") {
     // Interfaces write "normal" for chess too, as xboard does.
     if (const variant_t *variant = variant_named(lower(value))) {
-      const game_kinds before = uci.variant;
-      uci.variant = variant->kind;
-      if (!new_game()) uci.variant = before;
+      const game_kinds before = session.variant;
+      session.variant = variant->kind;
+      if (!new_game(session)) session.variant = before;
       return;
     }
     tell("unknown variant '" + value + "'; this engine plays chess, spartan, seirawan and berolina");
@@ -374,8 +343,8 @@ void cmd_setoption(const std::vector<std::string> &words) {
 }
 
 // "position startpos|fen FEN [moves MOVE...]"; a bad one leaves the last good position.
-void cmd_position(const std::vector<std::string> &words) {
-  if (!uci.game) return;
+void cmd_position(uci_session_t &session, const std::vector<std::string> &words) {
+  if (!session.game) return;
   size_t moves_at = words.size();
   for (size_t n = 1; n < words.size(); n++)
     if (words[n] == "moves") {
@@ -396,14 +365,14 @@ void cmd_position(const std::vector<std::string> &words) {
   }
   const std::vector<std::string> moves(words.begin() + long(std::min(moves_at + 1, words.size())), words.end());
   std::string fault;
-  if (set_up(uci.game, fen, moves, fault)) {
-    uci.fen = fen;
-    uci.moves = moves;
+  if (set_up(session.game, fen, moves, fault)) {
+    session.fen = fen;
+    session.moves = moves;
     return;
   }
   tell(fault + "; the position stays as it was");
   std::string unused;
-  set_up(uci.game, uci.fen, uci.moves, unused);
+  set_up(session.game, session.fen, session.moves, unused);
 }
 
 // The move a text names in the game's position, or none when it names no legal move.
@@ -475,50 +444,55 @@ go_t read_go(game_t *game, const std::vector<std::string> &words) {
 
 int clamp_ms(long long ms) { return int(std::clamp<long long>(ms, 1, UNLIMITED_TIME / 2)); }
 
-// The clock for the search as "go" gives it; none for an unlimited search.
-void set_clock(game_t *game, const go_t &go) {
+// The clock for the search as "go" gives it, the Move Overhead taken off; none for an
+// unlimited search. A side without a time of its own is given the mover's.
+clock_setting_t clock_of_go(const uci_session_t &session, const game_t *game, const go_t &go) {
   const sides side = game->board.side_to_move;
+  clock_setting_t clock = clock_setting_of(game);
   if (go.move_time >= 0) {
-    set_whole_move_time(game, clamp_ms(go.move_time - uci.move_overhead));
+    clock.kind = clock_kind_t::TIME_PER_MOVE;
+    clock.move_time = clamp_ms(go.move_time - session.move_overhead);
+    clock.spend_whole_move_time = true;
   } else if (go.time[side] >= 0 && !go.infinite) {
+    clock.kind = clock_kind_t::GAME;
     for (int s = WHITE; s <= BLACK; s++) {
-      game->limits.time_left[s] = clamp_ms((go.time[s] >= 0 ? go.time[s] : go.time[side]) - uci.move_overhead);
-      game->limits.time_inc[s] = int(std::clamp<long long>(go.increment[s], 0, UNLIMITED_TIME / 2));
+      clock.time_left[s] = clamp_ms((go.time[s] >= 0 ? go.time[s] : go.time[side]) - session.move_overhead);
+      clock.increment[s] = int(std::clamp<long long>(go.increment[s], 0, UNLIMITED_TIME / 2));
     }
-    game->limits.movestogo = int(std::min<long long>(go.moves_to_go, 100000));
-    set_time_for_game(game);
+    clock.moves_to_go = go.moves_to_go;
   } else {
-    set_infinite_time(game);
+    clock.kind = clock_kind_t::NONE;
   }
+  return clock;
 }
 
-void cmd_go(const std::vector<std::string> &words) {
-  game_t *game = uci.game;
+void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
+  game_t *game = session.game;
   if (!game) {
     say("bestmove (none)");
     return;
   }
   const go_t go = read_go(game, words);
-  set_clock(game, go);
+  set_clock(game, clock_of_go(session, game, go));
   game->limits.search_moves = go.search_moves;
   game->limits.max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
   game->limits.mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));
-  game->check_keyboard = uci_keyboard;
+  game->check_keyboard = [&session](game_t *) { return uci_keyboard(session); };
   game->pondering = false;
   game->analysing = false;
-  uci.stopped = false;
-  uci.pondering = go.ponder;
-  uci.wait_for_stop = go.infinite || go.ponder;
-  uci.limited = game->limits.clock != clock_kind_t::NONE || go.depth > 0 || go.nodes > 0 || go.mate > 0;
-  uci.clock_after_ponderhit = game->limits.clock;
+  session.stopped = false;
+  session.pondering = go.ponder;
+  session.wait_for_stop = go.infinite || go.ponder;
+  session.limited = game->limits.clock != clock_kind_t::NONE || go.depth > 0 || go.nodes > 0 || go.mate > 0;
+  session.clock_after_ponderhit = game->limits.clock;
   if (go.ponder) game->limits.clock = clock_kind_t::NONE;
 
   const int depth = go.depth > 0 ? int(std::min<long long>(go.depth, MAX_ITERATIONS)) : MAX_ITERATIONS;
   const search_result_t result = computer_play(game, depth);
   const move_t best = result.best, ponder = result.ponder;
   if (!result.searched) say(std::string("info depth 0 score ") + (game->search.win_or_loss ? "mate 0" : "cp 0"));
-  wait_for_stop();
-  uci.pondering = uci.wait_for_stop = false;
+  wait_for_stop(session);
+  session.pondering = session.wait_for_stop = false;
   game->limits.search_moves.clear();
   game->limits.max_nodes = 0;
   game->limits.mate_limit = 0;
@@ -534,13 +508,13 @@ void cmd_go(const std::vector<std::string> &words) {
 
 }  // namespace
 
-void uci_begin() {
-  end_game(uci.game);
-  uci = uci_state_t{};
-  new_game();
+void uci_begin(uci_session_t &session) {
+  end_game(session.game);
+  session = uci_session_t{};
+  new_game(session);
 }
 
-bool uci_line(const char *line) {
+bool uci_line(uci_session_t &session, const char *line) {
   const std::vector<std::string> words = split_words(line);
   if (words.empty()) return true;
   const std::string &word = words[0];
@@ -550,40 +524,39 @@ bool uci_line(const char *line) {
   else if (word == "isready")
     say("readyok");
   else if (word == "ucinewgame")
-    new_game();
+    new_game(session);
   else if (word == "setoption")
-    cmd_setoption(words);
+    cmd_setoption(session, words);
   else if (word == "position")
-    cmd_position(words);
+    cmd_position(session, words);
   else if (word == "go")
-    cmd_go(words);
+    cmd_go(session, words);
   else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") {
     // Nothing runs that they could stop; nothing to register.
   } else
     answer_unknown(word);
-  return !uci.quit;
+  return !session.quit;
 }
 
-void uci_end() {
-  end_game(uci.game);
-  uci.game = nullptr;
+void uci_end(uci_session_t &session) {
+  end_game(session.game);
+  session.game = nullptr;
 }
-
-game_t *uci_game() { return uci.game; }
 
 int uci_loop() {
-  static char buffer[LINE_BUFFER_SIZE];
+  uci_session_t session;
   answer_uci();
-  uci_begin();
+  uci_begin(session);
+  std::string line;
   for (;;) {
-    const line_status status = next_loop_line(buffer, true);
+    const line_status status = next_loop_line(line, true);
     if (status == line_status::END) break;
     if (status == line_status::TOO_LONG) {
-      tell("line too long, ignored: " + std::string(buffer, strnlen(buffer, 20)) + "...");
+      tell("line too long, ignored: " + std::string(line.c_str(), strnlen(line.c_str(), 20)) + "...");
       continue;
     }
-    if (!uci_line(buffer)) break;
+    if (!uci_line(session, line.c_str())) break;
   }
-  uci_end();
+  uci_end(session);
   return 0;
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "eval.h"
 #include "fen.h"
@@ -22,21 +24,25 @@ namespace {
 
 constexpr int DEFAULT_BENCH_DEPTH = 7;
 constexpr int MINIMUM_MOVE_TIME = 1;  // "st 0": move at once with what the quick scores found
+// The clock the interface gives is cut by a margin for the time the move takes to reach
+// it: 200 ms, or 100 ms of a clock under 200 ms.
+constexpr int CLOCK_MARGIN_MS = 200;
+constexpr int SHORT_CLOCK_MARGIN_MS = 100;
 constexpr int MAX_PERFT_DEPTH = 64;
 constexpr size_t FEN_LINE_SIZE = 4096;
 
 // Leading number of a command argument; false when there is none.
-bool read_int(const char *text, long &value) {
-  char *end = nullptr;
-  value = strtol(text, &end, 10);
-  return end != text;
+bool read_int(std::string_view text, long &value) {
+  const number_read_t<int64_t> number = read_whole_number<int64_t>(text);
+  value = long(number.value);
+  return number.found;
 }
 
 // A decimal number (12, 0.5, 1e3); false when there is none.
-bool read_decimal(const char *text, double &value) {
-  char *end = nullptr;
-  value = strtod(text, &end);
-  return end != text && value == value;
+bool read_decimal(std::string_view text, double &value) {
+  const number_read_t<double> number = read_decimal_number(text);
+  value = number.value;
+  return number.found;
 }
 
 // Milliseconds from a decimal number of seconds, within what an int holds.
@@ -106,10 +112,10 @@ void cmd_new(loop_state_t &state, const char *) {
 
 // "memory N": N megabytes for the transposition table of this and every later game.
 void cmd_memory(loop_state_t &state, const char *input) {
-  const char *text = argument_at(input, 7);
-  char *end = nullptr;
-  const unsigned long long megabytes = strtoull(text, &end, 10);
-  if (end == text || *text == '-') return;
+  const std::string_view text = argument_at(input, 7);
+  const number_read_t<uint64_t> number = read_whole_number<uint64_t>(text);
+  if (!number.found || text[0] == '-') return;
+  const unsigned long long megabytes = number.value;
   const uint64_t entries = table_entries_in_megabytes(megabytes);
   if (!table_fits(state.game, entries)) {
     write_output("telluser Memory %llu MB: only %llu MB free; the transposition table stays as it was\n", megabytes,
@@ -220,7 +226,7 @@ void cmd_readfen(loop_state_t &state, const char *input) {
 
 void cmd_sd(loop_state_t &state, const char *input) {
   long depth = 0;
-  if (sscanf(input, "sd %ld", &depth) == 1 && depth > 0) state.depth = int(std::min<long>(depth, MAX_ITERATIONS));
+  if (read_int(argument_at(input, 2), depth) && depth > 0) state.depth = int(std::min<long>(depth, MAX_ITERATIONS));
 }
 
 // The moves still to make until the time control, counted from the engine's moves so far.
@@ -244,13 +250,19 @@ void cmd_go(loop_state_t &state, const char *) {
 // stops by the clock.
 void cmd_st(loop_state_t &state, const char *input) {
   double seconds = 0;
-  if (state.game && strcmp(argument_at(input, 3), "inf") == 0) {
-    set_infinite_time(state.game);
+  if (!state.game) return;
+  clock_setting_t clock = clock_setting_of(state.game);
+  if (strcmp(argument_at(input, 3), "inf") == 0) {
+    clock.kind = clock_kind_t::NONE;
+    set_clock(state.game, clock);
     return;
   }
-  if (!state.game || !read_decimal(argument_at(input, 3), seconds) || seconds < 0) return;
+  if (!read_decimal(argument_at(input, 3), seconds) || seconds < 0) return;
   state.time_per_move = seconds_to_ms(seconds);
-  set_time_per_move(state.game, std::max(state.time_per_move, MINIMUM_MOVE_TIME));
+  clock.kind = clock_kind_t::TIME_PER_MOVE;
+  clock.move_time = std::max(state.time_per_move, MINIMUM_MOVE_TIME);
+  clock.spend_whole_move_time = false;
+  set_clock(state.game, clock);
   if (state.nps > 0)
     state.game->limits.max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
 }
@@ -283,8 +295,7 @@ void send_legal_move_targets(const loop_state_t &state, int from) {
     const int pickups = get_move_pickups(move), drops = get_move_drops(move);
     if (pickups == 2 && (drops == 1 || (drops == 2 && is_gate_move(move)))) captures |= to;
   }
-  char text[FEN_LINE_SIZE];
-  size_t len = 0;
+  std::string text;
   for (int rank = 7; rank >= 0; rank--) {
     int run = 0;
     for (int file = 0; file < 8; file++) {
@@ -293,15 +304,14 @@ void send_legal_move_targets(const loop_state_t &state, int from) {
         run++;
         continue;
       }
-      if (run) len += snprintf(text + len, sizeof text - len, "%d", run);
+      if (run) text += std::to_string(run);
       run = 0;
-      text[len++] = (captures & bb) ? 'R' : 'Y';
+      text += (captures & bb) ? 'R' : 'Y';
     }
-    if (run) len += snprintf(text + len, sizeof text - len, "%d", run);
-    if (rank) text[len++] = '/';
+    if (run) text += std::to_string(run);
+    if (rank) text += '/';
   }
-  text[len] = '\0';
-  write_output("highlight %s\n", text);
+  write_output("highlight %s\n", text.c_str());
 }
 
 void cmd_lift(loop_state_t &state, const char *input) {
@@ -345,15 +355,17 @@ void cmd_time(loop_state_t &state, const char *input) {
   double centiseconds = 0;
   if (!state.game || !read_decimal(argument_at(input, 5), centiseconds)) return;
   int milliseconds = seconds_to_ms(centiseconds / 100.0);
-  if (milliseconds > 200)
-    milliseconds -= 200;
-  else if (milliseconds > 100)
-    milliseconds -= 100;
-  state.game->limits.time_left[WHITE] = state.game->limits.time_left[BLACK] = milliseconds;
+  if (milliseconds > CLOCK_MARGIN_MS)
+    milliseconds -= CLOCK_MARGIN_MS;
+  else if (milliseconds > SHORT_CLOCK_MARGIN_MS)
+    milliseconds -= SHORT_CLOCK_MARGIN_MS;
+  clock_setting_t clock = clock_setting_of(state.game);
+  clock.time_left[WHITE] = clock.time_left[BLACK] = milliseconds;
   // A fixed time per move from "st" stays in force: interfaces send the clocks anyway.
-  const bool fixed_time = state.time_per_move > 0 && state.game->limits.clock == clock_kind_t::TIME_PER_MOVE &&
-                          state.game->limits.time_per_move == std::max(state.time_per_move, MINIMUM_MOVE_TIME);
-  if (!fixed_time) set_time_for_game(state.game);
+  const bool fixed_time = state.time_per_move > 0 && clock.kind == clock_kind_t::TIME_PER_MOVE &&
+                          clock.move_time == std::max(state.time_per_move, MINIMUM_MOVE_TIME);
+  if (!fixed_time) clock.kind = clock_kind_t::GAME;
+  set_clock(state.game, clock);
 }
 
 void cmd_nps(loop_state_t &state, const char *input) {
@@ -367,46 +379,42 @@ void cmd_nps(loop_state_t &state, const char *input) {
 
 void cmd_maxnodes(loop_state_t &state, const char *input) {
   if (!state.game) return;
-  const char *text = argument_at(input, 9);
-  char *end = nullptr;
-  const unsigned long long nodes = strtoull(text, &end, 10);
-  if (end != text && *text != '-')
-    state.game->limits.max_nodes = uint32_t(std::min<unsigned long long>(nodes, UINT32_MAX));
-  else if (end == text)
+  // No number: no limit; a minus sign changes nothing.
+  const std::string_view text = argument_at(input, 9);
+  const number_read_t<uint64_t> nodes = read_whole_number<uint64_t>(text);
+  if (!nodes.found)
     state.game->limits.max_nodes = 0;
+  else if (text[0] != '-')
+    state.game->limits.max_nodes = uint32_t(std::min<uint64_t>(nodes.value, UINT32_MAX));
 }
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds; decimals allowed.
 void cmd_level(loop_state_t &state, const char *input) {
   if (!state.game) return;
-  const char *text = argument_at(input, 6);
-  char *end = nullptr;
-  const long moves = strtol(text, &end, 10);
-  if (end == text || moves < 0) return;
-  double minutes = 0, seconds = 0, increment = 0;
-  text = end;
-  if (!read_decimal(text, minutes) || minutes < 0) return;
-  strtod(text, &end);
-  text = end;
-  if (*text == ':') {
-    text++;
-    if (!read_decimal(text, seconds) || seconds < 0) return;
-    strtod(text, &end);
-    text = end;
+  const number_read_t<int64_t> moves = read_whole_number<int64_t>(argument_at(input, 6));
+  if (!moves.found || moves.value < 0) return;
+  const number_read_t<double> minutes = read_decimal_number(moves.rest);
+  if (!minutes.found || minutes.value < 0) return;
+  number_read_t<double> seconds;
+  std::string_view rest = minutes.rest;
+  if (!rest.empty() && rest[0] == ':') {
+    seconds = read_decimal_number(rest.substr(1));
+    if (!seconds.found || seconds.value < 0) return;
+    rest = seconds.rest;
   }
-  if (!read_decimal(text, increment) || increment < 0) return;
+  const number_read_t<double> increment = read_decimal_number(rest);
+  if (!increment.found || increment.value < 0) return;
 
-  game_t *game = state.game;
-  set_time_per_move(game, 5000);
-  game->limits.movestotc = game->limits.movestogo = 0;
-  game->limits.time_inc[WHITE] = game->limits.time_inc[BLACK] = 0;
-  int milliseconds = seconds_to_ms(minutes * 60 + seconds);
-  const int increment_ms = seconds_to_ms(increment);
-  if (milliseconds > 200 && increment_ms == 0) milliseconds -= 200;
-  game->limits.movestotc = game->limits.movestogo = int(std::min<long>(moves, 100000));
-  game->limits.time_inc[WHITE] = game->limits.time_inc[BLACK] = increment_ms;
-  game->limits.time_left[WHITE] = game->limits.time_left[BLACK] = milliseconds;
-  set_time_for_game(game);
+  // Both clocks start at the base; the interface's "time" then keeps the engine's up to date.
+  clock_setting_t clock = clock_setting_of(state.game);
+  clock.kind = clock_kind_t::GAME;
+  int milliseconds = seconds_to_ms(minutes.value * 60 + seconds.value);
+  const int increment_ms = seconds_to_ms(increment.value);
+  if (milliseconds > CLOCK_MARGIN_MS && increment_ms == 0) milliseconds -= CLOCK_MARGIN_MS;
+  clock.time_left[WHITE] = clock.time_left[BLACK] = milliseconds;
+  clock.increment[WHITE] = clock.increment[BLACK] = increment_ms;
+  clock.moves_to_go = clock.moves_per_control = moves.value;
+  set_clock(state.game, clock);
 }
 
 void cmd_perft(loop_state_t &state, const char *input, bool divide) {
@@ -426,7 +434,7 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
   const uint64_t start = get_timer();
   uint64_t nodes = 0;
   if (divide) {
-    static movelist_t list;
+    movelist_t list;
     generate_moves(list, game->board, game->board.side_to_move);
     for (int n = 0; n < list.num_moves; n++) {
       const move_t move = list.move[n];
@@ -481,62 +489,63 @@ bool is_word(const char *word, const char *input, size_t length) {
   return word && strlen(word) == length && strncmp(word, input, length) == 0;
 }
 
-// One row per command word; `while_thinking` says what the word does when it comes
-// while the engine thinks on its own move.
+// One row per command word; the last two columns say what the word does when it comes
+// while the engine thinks on its own move, and while it analyses.
+using enum while_analysing_t;
 const command_t command_table[] = {
-    {"xboard", nullptr, cmd_xboard, KEPT},
-    {"protover", nullptr, cmd_protover, KEPT},
-    {"accepted", "rejected", cmd_nothing, AT_ONCE},
-    {"option", nullptr, cmd_nothing, AT_ONCE},
-    {"variants", nullptr, cmd_variants, KEPT},
-    {"variant", nullptr, cmd_variant, STOPS},
-    {"new", nullptr, cmd_new, STOPS},
-    {"memory", nullptr, cmd_memory, KEPT},
-    {"analyze", "analyse", cmd_analyze, STOPS},
-    {"exit", nullptr, cmd_exit, STOPS},
-    {"force", nullptr, cmd_force, STOPS},
-    {"undo", nullptr, cmd_undo, STOPS},
-    {"remove", nullptr, cmd_remove, STOPS},
-    {"setboard", nullptr, cmd_setboard, STOPS},
-    {"edit", nullptr, cmd_edit, STOPS},
-    {"result", nullptr, cmd_result, STOPS},
-    {"readfen", "readepd", cmd_readfen, STOPS},
-    {"eval", nullptr, cmd_eval, KEPT},
-    {"sd", nullptr, cmd_sd, KEPT},
-    {"go", nullptr, cmd_go, KEPT},
-    {"st", nullptr, cmd_st, KEPT},
-    {"usermove", nullptr, cmd_usermove, KEPT},
-    {"prompt", nullptr, cmd_prompt, KEPT},
-    {"lift", nullptr, cmd_lift, KEPT},
-    {"put", nullptr, cmd_nothing, AT_ONCE},
-    {"random", nullptr, cmd_random, AT_ONCE},
-    {"easy", nullptr, cmd_easy, AT_ONCE},
-    {"hard", nullptr, cmd_hard, AT_ONCE},
-    {"ponder", nullptr, cmd_ponder, AT_ONCE},
-    {"nopost", nullptr, cmd_nopost, AT_ONCE},
-    {"post", nullptr, cmd_post, AT_ONCE},
-    {"pause", nullptr, cmd_pause, AT_ONCE},
-    {"resume", nullptr, cmd_resume, AT_ONCE},
-    {"?", nullptr, cmd_nothing, MOVE_NOW},
-    {"hint", nullptr, cmd_hint, KEPT},
-    {"ping", nullptr, cmd_ping, KEPT},
-    {"time", nullptr, cmd_time, AT_ONCE},
-    {"otim", nullptr, cmd_nothing, AT_ONCE},
-    {"nps", nullptr, cmd_nps, KEPT},
-    {"maxnodes", nullptr, cmd_maxnodes, KEPT},
-    {"level", nullptr, cmd_level, KEPT},
-    {"perft", nullptr, cmd_perft_only, KEPT},
-    {"divide", nullptr, cmd_divide, KEPT},
-    {"bench", nullptr, cmd_bench, KEPT},
-    {"board", nullptr, cmd_board, KEPT},
-    {"moves", nullptr, cmd_moves, KEPT},
-    {"quit", nullptr, nullptr, STOPS},  // the loop ends at it
+    {"xboard", nullptr, cmd_xboard, KEPT, FOR_THE_LOOP},
+    {"protover", nullptr, cmd_protover, KEPT, FOR_THE_LOOP},
+    {"accepted", "rejected", cmd_nothing, AT_ONCE, ANSWERED},
+    {"option", nullptr, cmd_nothing, AT_ONCE, ANSWERED},
+    {"variants", nullptr, cmd_variants, KEPT, FOR_THE_LOOP},
+    {"variant", nullptr, cmd_variant, STOPS, FOR_THE_LOOP},
+    {"new", nullptr, cmd_new, STOPS, FOR_THE_LOOP},
+    {"memory", nullptr, cmd_memory, KEPT, FOR_THE_LOOP},
+    {"analyze", "analyse", cmd_analyze, STOPS, NOTHING},
+    {"exit", nullptr, cmd_exit, STOPS, RESTARTS},
+    {"force", nullptr, cmd_force, STOPS, NOTHING},
+    {"undo", nullptr, cmd_undo, STOPS, RESTARTS},
+    {"remove", nullptr, cmd_remove, STOPS, RESTARTS},
+    {"setboard", nullptr, cmd_setboard, STOPS, RESTARTS},
+    {"edit", nullptr, cmd_edit, STOPS, FOR_THE_LOOP},
+    {"result", nullptr, cmd_result, STOPS, FOR_THE_LOOP},
+    {"readfen", "readepd", cmd_readfen, STOPS, FOR_THE_LOOP},
+    {"eval", nullptr, cmd_eval, KEPT, FOR_THE_LOOP},
+    {"sd", nullptr, cmd_sd, KEPT, FOR_THE_LOOP},
+    {"go", nullptr, cmd_go, KEPT, FOR_THE_LOOP},
+    {"st", nullptr, cmd_st, KEPT, FOR_THE_LOOP},
+    {"usermove", nullptr, cmd_usermove, KEPT, PLAYS},
+    {"prompt", nullptr, cmd_prompt, KEPT, FOR_THE_LOOP},
+    {"lift", nullptr, cmd_lift, KEPT, FOR_THE_LOOP},
+    {"put", nullptr, cmd_nothing, AT_ONCE, ANSWERED},
+    {"random", nullptr, cmd_random, AT_ONCE, ANSWERED},
+    {"easy", nullptr, cmd_easy, AT_ONCE, ANSWERED},
+    {"hard", nullptr, cmd_hard, AT_ONCE, ANSWERED},
+    {"ponder", nullptr, cmd_ponder, AT_ONCE, ANSWERED},
+    {"nopost", nullptr, cmd_nopost, AT_ONCE, ANSWERED},
+    {"post", nullptr, cmd_post, AT_ONCE, ANSWERED},
+    {"pause", nullptr, cmd_pause, PAUSES, FOR_THE_LOOP},
+    {"resume", nullptr, cmd_resume, AT_ONCE, ANSWERED},
+    {"?", nullptr, cmd_nothing, MOVE_NOW, FOR_THE_LOOP},
+    {"hint", nullptr, cmd_hint, KEPT, ANSWERED},
+    {"ping", nullptr, cmd_ping, KEPT, ANSWERED},
+    {"time", nullptr, cmd_time, AT_ONCE, ANSWERED},
+    {"otim", nullptr, cmd_nothing, AT_ONCE, ANSWERED},
+    {"nps", nullptr, cmd_nps, KEPT, FOR_THE_LOOP},
+    {"maxnodes", nullptr, cmd_maxnodes, KEPT, FOR_THE_LOOP},
+    {"level", nullptr, cmd_level, KEPT, FOR_THE_LOOP},
+    {"perft", nullptr, cmd_perft_only, KEPT, FOR_THE_LOOP},
+    {"divide", nullptr, cmd_divide, KEPT, FOR_THE_LOOP},
+    {"bench", nullptr, cmd_bench, KEPT, FOR_THE_LOOP},
+    {"board", nullptr, cmd_board, KEPT, FOR_THE_LOOP},
+    {"moves", nullptr, cmd_moves, KEPT, FOR_THE_LOOP},
+    {"quit", nullptr, nullptr, STOPS, FOR_THE_LOOP},  // the loop ends at it
     // Lines of the protocol that ask nothing of this engine.
-    {".", "bk", cmd_nothing, KEPT},
-    {"draw", nullptr, cmd_nothing, AT_ONCE},  // offers are declined by playing on
-    {"computer", "name", cmd_nothing, AT_ONCE},
-    {"rating", "ics", cmd_nothing, AT_ONCE},
-    {"cores", "egtpath", cmd_nothing, AT_ONCE},
+    {".", "bk", cmd_nothing, KEPT, ANSWERED},
+    {"draw", nullptr, cmd_nothing, AT_ONCE, ANSWERED},  // offers are declined by playing on
+    {"computer", "name", cmd_nothing, AT_ONCE, ANSWERED},
+    {"rating", "ics", cmd_nothing, AT_ONCE, ANSWERED},
+    {"cores", "egtpath", cmd_nothing, AT_ONCE, ANSWERED},
 };
 
 }  // namespace
@@ -548,8 +557,7 @@ bool edit_position_line(loop_state_t &state, const char *input) {
     state.edit_colour = state.edit_colour == WHITE ? BLACK : WHITE;
   } else if (strcmp(input, ".") == 0) {
     state.editing = false;
-    char fen[FEN_LINE_SIZE];
-    size_t len = 0;
+    std::string fen;
     for (int rank = 7; rank >= 0; rank--) {
       int run = 0;
       for (int file = 0; file < 8; file++) {
@@ -558,23 +566,22 @@ bool edit_position_line(loop_state_t &state, const char *input) {
           run++;
           continue;
         }
-        if (run) fen[len++] = char('0' + run);
+        if (run) fen += char('0' + run);
         run = 0;
-        fen[len++] = letter;
+        fen += letter;
       }
-      if (run) fen[len++] = char('0' + run);
-      if (rank) fen[len++] = '/';
+      if (run) fen += char('0' + run);
+      if (rank) fen += '/';
     }
     // The hands stay as they were (Seirawan); castling wherever king and rook stand at
     // home, the reader drops the rest.
     const board_t &board = state.game->board;
-    fen[len++] = '[';
+    fen += '[';
     for (int side = WHITE; side <= BLACK; side++)
       for (int type = 0; type < NUM_PIECE_TYPES; type++)
-        if (board.holdings[side] & (1 << type)) fen[len++] = board.rules->piece_letters[side][type];
-    fen[len++] = ']';
-    snprintf(fen + len, sizeof fen - len, " %c KQkq - 0 1", board.side_to_move == WHITE ? 'w' : 'b');
-    set_position(state, fen);
+        if (board.holdings[side] & (1 << type)) fen += board.rules->piece_letters[side][type];
+    fen += board.side_to_move == WHITE ? "] w KQkq - 0 1" : "] b KQkq - 0 1";
+    set_position(state, fen.c_str());
   } else if (strlen(input) == 3 && read_square(input + 1) >= 0) {
     const int square = read_square(input + 1);
     const char letter = input[0] == 'x' ? 0 : state.edit_colour == WHITE ? input[0] : char(tolower(input[0]));

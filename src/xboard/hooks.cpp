@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "playmove.h"
 #include "search.h"
@@ -14,8 +15,6 @@
 namespace {
 
 constexpr int PAUSE_WAIT_MS = 1000;
-
-char ponder_input[LINE_BUFFER_SIZE];
 
 const char *skip_blanks(const char *line) {
   while (*line == ' ' || *line == '\t') line++;
@@ -31,11 +30,12 @@ verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_s
 // meanwhile are treated as while thinking.
 verdict pause_search(loop_state_t &state, game_t *game) {
   const uint64_t paused = get_timer();
+  std::string input;
   for (;;) {
     while (!new_input_line_waiting()) wait_for_input(PAUSE_WAIT_MS);
-    const line_status status = read_input_line(ponder_input, false);
+    const line_status status = read_input_line(input, false);
     if (status == line_status::END) return verdict::MOVE_NOW;
-    const char *line = skip_blanks(ponder_input);
+    const char *line = skip_blanks(input.c_str());
     if (status == line_status::LINE && strcmp(line, "resume") == 0) break;
     const verdict result = on_move_line(state, game, line, status, true);
     if (result != verdict::GO_ON) return result;
@@ -52,10 +52,8 @@ verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_s
       put_aside_line(line, status);
       game->abandon_move = true;
       return verdict::STOP;
-    case AT_ONCE:
-      if (strcmp(command->word, "pause") == 0) return paused ? verdict::GO_ON : pause_search(state, game);
-      command->action(state, line);
-      return verdict::GO_ON;
+    case PAUSES: return paused ? verdict::GO_ON : pause_search(state, game);
+    case AT_ONCE: command->action(state, line); return verdict::GO_ON;
     case KEPT: put_aside_line(line, status); return verdict::GO_ON;
   }
   return verdict::GO_ON;
@@ -66,12 +64,13 @@ verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_s
 // While the engine thinks on its own move: every waiting line is read at once. True:
 // stop the search (with the best move on "?", with none when the game was left).
 bool keyboard_input_on_move(loop_state_t &state, game_t *game) {
+  std::string input;
   while (new_input_line_waiting()) {
-    const line_status status = read_input_line(ponder_input, false);
+    const line_status status = read_input_line(input, false);
     // The end of input is "quit": the move found so far is played, and the loop ends.
     if (status == line_status::END) return true;
     if (status == line_status::NONE) break;
-    if (on_move_line(state, game, skip_blanks(ponder_input), status, false) != verdict::GO_ON) return true;
+    if (on_move_line(state, game, skip_blanks(input.c_str()), status, false) != verdict::GO_ON) return true;
   }
   return false;
 }
@@ -79,13 +78,14 @@ bool keyboard_input_on_move(loop_state_t &state, game_t *game) {
 // While the engine analyses: one waiting line. True: the position or the mode changed,
 // or a line waits for the command loop; the running search must stop.
 bool keyboard_input_analyse(loop_state_t &state, game_t *game) {
-  const line_status status = read_input_line(ponder_input, false);
+  std::string input;
+  const line_status status = read_input_line(input, false);
   if (status == line_status::NONE || status == line_status::END) return false;
   if (status == line_status::TOO_LONG) {
-    refuse_long_line(ponder_input);
+    refuse_long_line(input.c_str());
     return false;
   }
-  const char *line = skip_blanks(ponder_input);
+  const char *line = skip_blanks(input.c_str());
   const command_t *command = find_command(line);
   if (!command) {
     if (!looks_like_move(line)) {
@@ -96,28 +96,17 @@ bool keyboard_input_analyse(loop_state_t &state, game_t *game) {
     write_output("Illegal move: %s\n", line);
     return false;
   }
-  const char *word = command->word;
-  if (strcmp(word, "undo") == 0 || strcmp(word, "remove") == 0) {
-    for (int n = word[0] == 'u' ? 1 : 2; n > 0 && game->moves_played > 0; n--) takeback(game);
-  } else if (strcmp(word, "exit") == 0) {
-    game->analysing = false;
-  } else if (strcmp(word, "pause") == 0) {
-    put_aside_line(line, status);  // the loop holds the analysis until "resume"
-  } else if (strcmp(word, "setboard") == 0) {
-    command->action(state, line);
-  } else if (strcmp(word, "usermove") == 0) {
-    const uint32_t ply = game->moves_played;
-    command->action(state, line);
-    return game->moves_played != ply;
-  } else if (strcmp(word, "ping") == 0 || strcmp(word, "hint") == 0 || strcmp(word, ".") == 0 ||
-             strcmp(word, "force") == 0 || strcmp(word, "analyze") == 0 || command->while_thinking == AT_ONCE) {
-    // Answered or done at once; the analysis goes on. ("force" and "analyze" are what
-    // analysis already is.)
-    if (strcmp(word, "force") != 0 && strcmp(word, "analyze") != 0) command->action(state, line);
-    set_ponder_timer(game);  // a clock command must not put a clock on the analysis
-    return false;
-  } else {
-    put_aside_line(line, status);
+  switch (command->while_analysing) {
+    case while_analysing_t::FOR_THE_LOOP: put_aside_line(line, status); return true;
+    case while_analysing_t::RESTARTS: command->action(state, line); return true;
+    case while_analysing_t::PLAYS: {
+      const uint32_t ply = game->moves_played;
+      command->action(state, line);
+      return game->moves_played != ply;
+    }
+    case while_analysing_t::ANSWERED: command->action(state, line); break;
+    case while_analysing_t::NOTHING: break;
   }
-  return true;
+  set_ponder_timer(game);  // a clock command must not put a clock on the analysis
+  return false;
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "eval.h"
 #include "hashkey.h"
@@ -142,7 +143,7 @@ void write_prompt(const loop_state_t &state) {
          player_in_check(game->board, game->board.side_to_move) ? "+" : "", state.in_play ? "" : ")");
 }
 
-bool dispatch_line(loop_state_t &state, char *input) {
+bool dispatch_line(loop_state_t &state, const char *input) {
   if (state.editing && edit_position_line(state, input)) return true;
   const command_t *command = find_command(input);
   if (command && !command->action) return false;
@@ -155,28 +156,26 @@ bool dispatch_line(loop_state_t &state, char *input) {
 }
 
 int command_loop() {
-  static char buffer[LINE_BUFFER_SIZE];
-  static loop_state_t state;
+  loop_state_t state;
   init_loop_state(state);
-
+  std::string line;
   for (bool first_line = true;; first_line = false) {
     rebuild_movelist(state);
-    buffer[0] = '\0';
+    line.clear();
     if (state.prompt && !first_line) write_prompt(state);  // the greeting wrote the first
     // While a ponder move is known the loop only reads a line that is already there,
     // and otherwise goes on to ponder.
     const bool ponder_pass = ponder_pending(state) && !input_line_waiting();
-    const line_status status = ponder_pass ? line_status::NONE : next_loop_line(buffer, true);
+    const line_status status = ponder_pass ? line_status::NONE : next_loop_line(line, true);
     if (status == line_status::END) break;
     if (status == line_status::TOO_LONG) {
-      refuse_long_line(buffer);
+      refuse_long_line(line.c_str());
       continue;
     }
-    char *input = buffer;
+    const char *input = line.c_str();
     while (isspace(static_cast<unsigned char>(*input))) input++;
     if (!dispatch_line(state, input)) break;
   }
   end_game(state.game);
-  state.game = nullptr;
   return 0;
 }
