@@ -206,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     command = find_command(input);
 
     impose_budget(state);
-    const bool was_analysing = state.game && state.game->analysing;
+    const bool was_analysing = state.game && state.game->limits.analysing;
     interface.engine_busy = true;
     const bool going_on = quietly([&] { return dispatch_line(state, input); });
     interface.engine_busy = false;

@@ -58,6 +58,7 @@ struct search_t {
   bool abort_search;
   bool win_or_loss;     // the search found no move: the side to move is mated
   bool pause_analysis;  // the analysis has said all it can and waits for input
+  bool abandon_move;    // the interface left the game while the engine thought: play nothing
   uint32_t clock_poll_mask = CLOCK_POLL_MASK;
 };
 
@@ -94,7 +95,7 @@ using iteration_observer_t = std::function<void(const game_t *game, const iterat
 // per move, the game's clock, or a line from the interface (pondering).
 enum class clock_kind_t { NONE, TIME_PER_MOVE, GAME, INTERFACE };
 
-// What the interface asked of the next search: the clock and the limits.
+// What the interface asked of the next search: its clock, its limits and its mode.
 struct search_limits_t {
   clock_kind_t clock = clock_kind_t::NONE;
   int32_t time_left[2];
@@ -112,6 +113,13 @@ struct search_limits_t {
   int32_t mate_limit = 0;
   // The root moves a search may choose from; every legal move when empty.
   std::vector<move_t> search_moves;
+  bool pondering;  // on the opponent's time: until the interface says how the game goes on
+  bool analysing;  // until the interface stops it; no move is played and none expected
+  // Whether the first plies' root order gets a little randomness, to vary the games.
+  bool vary_opening = true;
+  // Whether a move is wanted even where the rules have drawn the game (repetition, the
+  // fifty moves): an interface that leaves claims to itself plays on.
+  bool move_after_draw = false;
 };
 
 struct game_t {
@@ -126,15 +134,9 @@ struct game_t {
   // a long game may revisit a position many hundreds of times.
   int32_t repetition_hash_table[REPETITION_TABLE_SIZE];
   search_limits_t limits;
-  bool pondering;
+  // The reply the engine expects to its last move, for pondering and hints; none when
+  // it has none.
   move_t ponder_move;
-  bool analysing;
-  bool abandon_move;  // the interface left the game while the engine thought: play nothing
-  // Whether the first plies' root order gets a little randomness, to vary the games.
-  bool vary_opening = true;
-  // Whether a move is wanted even where the rules have drawn the game (repetition, the
-  // fifty moves): an interface that leaves claims to itself plays on.
-  bool move_after_draw = false;
   search_t search;  // the search's worker
   // The front end's reading of the interface's lines while the engine thinks; true stops
   // the search. It carries its own context.

@@ -204,13 +204,13 @@ TEST_F(CommandState, GoWhileAnalysingPlays) {
   run("new");
   run("force");
   state.game->limits.max_nodes = 100;
-  state.game->analysing = true;  // as "analyze" leaves it
+  state.game->limits.analysing = true;  // as "analyze" leaves it
   testing::internal::CaptureStdout();
   run("go");
   const std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("move "), std::string::npos) << out;
   EXPECT_EQ(state.game->moves_played, 1u);
-  EXPECT_FALSE(state.game->analysing);
+  EXPECT_FALSE(state.game->limits.analysing);
 }
 
 TEST_F(CommandState, GoCountsTheMovesToGo) {

@@ -215,7 +215,7 @@ TEST(Search, WithoutAClockADecidedRootIsSearchedToTheDepthAsked) {
   for (const auto &c : cases) {
     for (const bool analysing : {false, true}) {
       game_t *game = search_game(variant::standard, c.fen);
-      game->analysing = analysing;
+      game->limits.analysing = analysing;
       ASSERT_TRUE(computer_play(game, 12).searched) << c.fen;
       const std::vector<int> plies = thinking_plies();
       ASSERT_FALSE(plies.empty()) << c.fen;
@@ -370,7 +370,7 @@ TEST(ThinkingOutput, MoveNumbersFollowTheSideToMove) {
   EXPECT_NE(captured.find("    1. "), std::string::npos) << captured;
   EXPECT_EQ(captured.find("1. ... "), std::string::npos) << captured;
   captured.clear();
-  game->analysing = true;
+  game->limits.analysing = true;
   ASSERT_TRUE(computer_play(game, 3).searched);  // Black to move after one ply
   EXPECT_NE(captured.find("   1. ... "), std::string::npos) << captured;
   EXPECT_NE(captured.find(" 2. "), std::string::npos) << captured;

@@ -58,9 +58,9 @@ void start_new_game(game_t *game) {
   if (game->default_hash_size == 0) game->default_hash_size = DEFAULT_HASH_SIZE;
   rebuild_table(game);
 
-  game->analysing = false;
-  game->abandon_move = false;
-  game->pondering = false;
+  game->limits.analysing = false;
+  game->search.abandon_move = false;
+  game->limits.pondering = false;
   game->ponder_move = 0;
 }
 

@@ -50,7 +50,7 @@ bench_result_t run_bench(int depth) {
     set_infinite_time(game);
     game->check_keyboard = nullptr;
     game->limits.max_nodes = 0;
-    game->analysing = true;  // the position as it is: no draw by the rules, no expected reply
+    game->limits.analysing = true;  // the position as it is: no draw by the rules, no expected reply
     sgenrand(BENCH_SEED);
     computer_play(game, depth);
     result.nodes += game->search.moves_searched;

@@ -66,7 +66,7 @@ void keep_search_moves(const game_t *game, movelist_t &list) {
 void reset_search_state(game_t *game) {
   game->limits.running_clock = game->board.side_to_move;
   game->ponder_move = 0;
-  game->abandon_move = false;
+  game->search.abandon_move = false;
   game->search.abort_search = false;
   game->search.positions_evaluated = 0;
   game->search.moves_searched = 0;
@@ -104,7 +104,7 @@ void quick_scores(game_t *game, root_t &root) {
       root.score[n] = hash_score + MATE_SCORE;
     } else if (is_castle_move(move)) {
       root.score[n] = root.eval[n] + CASTLING_BONUS;
-    } else if (game->moves_played <= RANDOM_ROOT_PLIES && game->vary_opening) {
+    } else if (game->moves_played <= RANDOM_ROOT_PLIES && game->limits.vary_opening) {
       root.score[n] = root.eval[n] + int(genrandui() & RANDOM_ROOT_MASK);
     } else {
       root.score[n] = root.eval[n];
@@ -245,10 +245,10 @@ search_result_t computer_play(game_t *game, int max_depth) {
   reset_search_state(game);
   reserve_history(game, game->moves_played + MAX_SEARCH_DEPTH + 2);
   const uint32_t ply = game->moves_played;
-  const bool analysing = game->analysing;
+  const bool analysing = game->limits.analysing;
   // A game the rules have drawn gets no move, but its analysis goes on. A mate stands
   // even on the move that reaches the fifty-move or repetition draw.
-  if (!game->move_after_draw && !analysing &&
+  if (!game->limits.move_after_draw && !analysing &&
       (game->ply[ply].fifty_counter >= FIFTY_MOVE_LIMIT || count_repetition(game) > 2)) {
     if (!has_legal_move(game)) game->search.win_or_loss = player_in_check(game->board, game->board.side_to_move);
     return {};
@@ -294,8 +294,8 @@ search_result_t computer_play(game_t *game, int max_depth) {
     validate_root_line(game, root.movelist.move[root.best_move]);
     // An iteration cut short by the interface's line says nothing: the line may be the
     // end of the analysis, or of the game.
-    const bool interrupted = game->abandon_move || (game->pondering && input_line_waiting());
-    if (!interrupted && (completed || !game->pondering))
+    const bool interrupted = game->search.abandon_move || (game->limits.pondering && input_line_waiting());
+    if (!interrupted && (completed || !game->limits.pondering))
       report(game, depth + 1, root.eval[root.best_move], completed, false);
     root.node_count[root.best_move] = int(game->search.moves_searched + 1);
     sort_root_moves(root, root.node_count);
@@ -311,19 +311,19 @@ search_result_t computer_play(game_t *game, int max_depth) {
     if (!completed || game->search.abort_search) break;
     // Pondering and analysis stop when a line waits (through the clock test below); their
     // lines are read by the loop and the analysis driver, not here.
-    if (!game->pondering && game->check_keyboard && game->check_keyboard(game)) break;
+    if (!game->limits.pondering && game->check_keyboard && game->check_keyboard(game)) break;
     if (game->limits.clock != clock_kind_t::NONE &&
         out_of_time(game, pace, root.movelist.move[root.best_move], best_score))
       break;
   }
-  if (game->abandon_move) return {};
+  if (game->search.abandon_move) return {};
 
   search_result_t result;
   result.searched = true;
   result.best = root.movelist.move[root.best_move];
   result.score = root.eval[root.best_move];
   result.pv = root_line(game->search);
-  if (!analysing && !game->pondering) {
+  if (!analysing && !game->limits.pondering) {
     playmove(game, result.best);
     result.ponder = expected_reply(game, result.best);
     takeback(game);

@@ -22,7 +22,7 @@ void computer_ponder(game_t *game) {
   }
   const uint32_t max_nodes = game->limits.max_nodes;
   game->limits.max_nodes = 0;
-  game->pondering = true;
+  game->limits.pondering = true;
   playmove(game, ponder_move);
   const auto keyboard = game->check_keyboard;
   const clock_kind_t clock = game->limits.clock;
@@ -34,7 +34,7 @@ void computer_ponder(game_t *game) {
   game->check_keyboard = keyboard;
   game->limits.clock = clock;
   takeback(game);
-  game->pondering = false;
+  game->limits.pondering = false;
   game->ponder_move = ponder_move;
   game->limits.max_nodes = max_nodes;
   // A search that ended by itself leaves nothing more to ponder on.
@@ -45,11 +45,11 @@ void computer_analyse(game_t *game) {
   const uint32_t max_nodes = game->limits.max_nodes;
   const auto keyboard = game->check_keyboard;
   const clock_kind_t clock = game->limits.clock;
-  game->pondering = true;
+  game->limits.pondering = true;
   game->limits.max_nodes = 0;
   set_ponder_timer(game);
   // Lines for the command loop end the analysis here; the loop comes back to it.
-  while (game->analysing && !input_ended() && !lines_put_aside()) {
+  while (game->limits.analysing && !input_ended() && !lines_put_aside()) {
     // A search that ended by itself (a mate, a single move, no move, the last depth) has
     // said all it can: it waits for input rather than say it again.
     if (!game->search.pause_analysis) {
@@ -61,7 +61,7 @@ void computer_analyse(game_t *game) {
   }
   game->check_keyboard = keyboard;
   game->limits.clock = clock;
-  game->pondering = false;
+  game->limits.pondering = false;
   game->ponder_move = 0;
   game->limits.max_nodes = max_nodes;
 }

@@ -155,7 +155,8 @@ bool limit_reached(game_t *game) {
   if (game->limits.max_nodes != 0 && state.moves_searched >= game->limits.max_nodes) state.abort_search = true;
   if ((state.positions_evaluated & state.clock_poll_mask) == 0 && !state.abort_search) {
     state.abort_search = clock_says_stop(game);
-    if (!state.abort_search && !game->pondering && !game->analysing && game->check_keyboard && new_input_line_waiting())
+    if (!state.abort_search && !game->limits.pondering && !game->limits.analysing && game->check_keyboard &&
+        new_input_line_waiting())
       state.abort_search = game->check_keyboard(game);
   }
   return state.abort_search;

@@ -36,7 +36,7 @@ void start_clock(game_t *game) { game->limits.start_time = get_timer(); }
 int peek_timer(const game_t *game) { return int((get_timer() - game->limits.start_time) / 1000); }
 
 move_time_t get_move_time(const game_t *game) {
-  if (game->pondering) {
+  if (game->limits.pondering) {
     const int t = input_line_waiting() ? 0 : UNLIMITED_TIME;
     return {t, t};
   }

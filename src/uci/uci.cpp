@@ -126,8 +126,8 @@ bool new_game(uci_session_t &session) {
   start_new_game(game);
   report_table(session, game);
   game->report_iteration = report_iteration;
-  game->move_after_draw = true;
-  game->vary_opening = !session.analyse_mode;
+  game->limits.move_after_draw = true;
+  game->limits.vary_opening = !session.analyse_mode;
   session.game = game;
   session.fen.clear();
   session.moves.clear();
@@ -325,7 +325,7 @@ void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words
     read_check(name, value, session.ponder);
   } else if (key == "uci_analysemode") {
     if (read_check(name, value, session.analyse_mode) && session.game)
-      session.game->vary_opening = !session.analyse_mode;
+      session.game->limits.vary_opening = !session.analyse_mode;
   } else if (key == "move overhead") {
     read_spin(name, value, 0, MAX_MOVE_OVERHEAD_MS, session.move_overhead);
   } else if (key == "uci_variant") {
@@ -478,8 +478,8 @@ void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
   game->limits.max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
   game->limits.mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));
   game->check_keyboard = [&session](game_t *) { return uci_keyboard(session); };
-  game->pondering = false;
-  game->analysing = false;
+  game->limits.pondering = false;
+  game->limits.analysing = false;
   session.stopped = false;
   session.pondering = go.ponder;
   session.wait_for_stop = go.infinite || go.ponder;

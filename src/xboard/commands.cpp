@@ -88,20 +88,20 @@ void cmd_variant(loop_state_t &state, const char *input) {
     return;
   }
   state.variant = chosen->kind;
-  const bool analysing = state.game && state.game->analysing;
+  const bool analysing = state.game && state.game->limits.analysing;
   if (!replace_game(state)) return;
-  state.game->analysing = analysing;
+  state.game->limits.analysing = analysing;
   if (state.game->board.rules->xb_pieces) write_output("%s", state.game->board.rules->xb_pieces);
 }
 
 // "new": orthodox chess at its start, whatever was played before; interfaces name the
 // variant after it when the game is another. Analysis goes on in the new game.
 void cmd_new(loop_state_t &state, const char *) {
-  const bool analysing = state.game && state.game->analysing;
+  const bool analysing = state.game && state.game->limits.analysing;
   state.variant = STANDARD_GAME;
   if (!replace_game(state)) return;
   if (analysing) {
-    state.game->analysing = true;
+    state.game->limits.analysing = true;
     return;
   }
   state.in_play = true;
@@ -136,13 +136,13 @@ void cmd_analyze(loop_state_t &state, const char *input) {
   if (!state.game) return;
   state.in_play = false;
   cmd_post(state, input);
-  state.game->analysing = true;
+  state.game->limits.analysing = true;
   state.game->search.pause_analysis = false;
 }
 
 // "exit" leaves analysis; outside it there is nothing to leave.
 void cmd_exit(loop_state_t &state, const char *) {
-  if (state.game) state.game->analysing = false;
+  if (state.game) state.game->limits.analysing = false;
 }
 
 void cmd_force(loop_state_t &state, const char *) { state.in_play = false; }
@@ -240,7 +240,7 @@ void set_moves_to_go(game_t *game, sides engine) {
 // "go" ends any analysis: the engine plays the side to move.
 void cmd_go(loop_state_t &state, const char *) {
   if (!state.game) return;
-  state.game->analysing = false;
+  state.game->limits.analysing = false;
   state.my_colour = state.game->board.side_to_move;
   state.in_play = true;
   set_moves_to_go(state.game, state.my_colour);

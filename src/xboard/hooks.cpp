@@ -50,7 +50,7 @@ verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_s
     case MOVE_NOW: return verdict::MOVE_NOW;
     case STOPS:
       put_aside_line(line, status);
-      game->abandon_move = true;
+      game->search.abandon_move = true;
       return verdict::STOP;
     case PAUSES: return paused ? verdict::GO_ON : pause_search(state, game);
     case AT_ONCE: command->action(state, line); return verdict::GO_ON;

@@ -49,13 +49,13 @@ void engine_turn(loop_state_t &state) {
     write_output("telluser Warning: specifying NPS without fixed time per move is not implemented\n");
     game->limits.max_nodes = uint32_t(state.nps);
   }
-  game->pondering = false;
+  game->limits.pondering = false;
   const search_result_t result = computer_play(game, state.depth);
   if (!result.searched) {
-    if (!game->abandon_move) announce_result(state);
+    if (!game->search.abandon_move) announce_result(state);
     return;
   }
-  if (game->analysing) return;  // an analysing game chooses but does not play
+  if (game->limits.analysing) return;  // an analysing game chooses but does not play
   playmove(game, result.best);
   game->ponder_move = result.ponder;
   write_output("move %s\n", move_announcement(*game->board.rules, result.best).c_str());
@@ -76,7 +76,7 @@ void loop_tail(loop_state_t &state) {
     else if (state.may_ponder && game->ponder_move)
       computer_ponder(game);
   }
-  if (game->analysing && !lines_put_aside()) {
+  if (game->limits.analysing && !lines_put_aside()) {
     game->check_keyboard = [&state](game_t *searched) { return keyboard_input_analyse(state, searched); };
     computer_analyse(game);
   }
