@@ -148,12 +148,12 @@ std::string score_text(int score) {
 void report_iteration(const game_t *game, const iteration_t &iteration) {
   if (!iteration.completed) return;
   const int depth = iteration.depth, score = iteration.score;
-  const uint64_t milliseconds = (get_timer() - game->limits.start_time) / 1000;
-  const uint64_t nodes = game->search.moves_searched;
+  const uint64_t milliseconds = iteration.microseconds / 1000;
+  const uint64_t nodes = iteration.nodes;
   std::string line = "info depth ";
   line += std::to_string(depth);
   line += " seldepth ";
-  line += std::to_string(std::max(depth, int(game->search.seldepth)));
+  line += std::to_string(std::max(depth, iteration.seldepth));
   line += " multipv 1 score ";
   line += score_text(score);
   line += " nodes ";
@@ -165,9 +165,9 @@ void report_iteration(const game_t *game, const iteration_t &iteration) {
   line += " time ";
   line += std::to_string(milliseconds);
   line += " pv";
-  for (int n = 0; n < game->search.length_of_variation[0]; n++) {
+  for (const move_t move : iteration.pv) {
     line += ' ';
-    line += move_text(game, game->search.principle_variation[n][0]);
+    line += move_text(game, move);
   }
   say(line);
 }

@@ -21,10 +21,10 @@ std::string thinking_line(const game_t *game, const iteration_t &iteration) {
   const rules_t &rules = *game->board.rules;
   char text[128];
   snprintf(text, sizeof text, "% 3d % 4d %5llu %9llu ", iteration.depth, xboard_score(iteration.score),
-           static_cast<unsigned long long>((get_timer() - game->limits.start_time) / 10000),
-           static_cast<unsigned long long>(game->search.moves_searched));
+           static_cast<unsigned long long>(iteration.microseconds / 10000),
+           static_cast<unsigned long long>(iteration.nodes));
   std::string line = text;
-  if (iteration.single_reply) return line + move_string(rules, game->search.principle_variation[0][0]) + "\n";
+  if (iteration.single_reply) return line + move_string(rules, iteration.pv.empty() ? 0 : iteration.pv[0]) + "\n";
   // The line of moves with move numbers, from the root's move on.
   line += "   ";
   const int black_first = game->board.side_to_move == BLACK ? 1 : 0;
@@ -32,12 +32,12 @@ std::string thinking_line(const game_t *game, const iteration_t &iteration) {
     snprintf(text, sizeof text, "%d. ... ", int(game->moves_played / 2 + 1));
     line += text;
   }
-  for (int n = 0; n < game->search.length_of_variation[0]; n++) {
+  for (int n = 0; n < int(iteration.pv.size()); n++) {
     if ((black_first + n) % 2 == 0) {
       snprintf(text, sizeof text, "%d. ", int((black_first + game->moves_played + n) / 2 + 1));
       line += text;
     }
-    snprintf(text, sizeof text, "%-5s ", short_move_string(rules, game->search.principle_variation[n][0]).c_str());
+    snprintf(text, sizeof text, "%-5s ", short_move_string(rules, iteration.pv[size_t(n)]).c_str());
     line += text;
   }
   return line + "\n";
