@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "eval.h"
+#include "interface.h"
 #include "tuner.h"
-#include "xboard.h"
 
 namespace {
 
