@@ -35,6 +35,9 @@ struct root_t {
   bool checking[MAX_MOVES];
   int legal_moves = 0;
   int best_move = 0;
+  // With several lines, each move's line from the iteration that last found it best of
+  // the moves the lines before it left; by the move's index in the list.
+  std::vector<std::vector<move_t>> line;
 };
 
 // What one search owns: its root moves, its move-ordering tables, its principal variation,
@@ -86,6 +89,7 @@ struct iteration_t {
   uint64_t nodes;
   uint64_t microseconds;   // since the search started
   std::vector<move_t> pv;  // from the root's best move on
+  int multipv = 1;         // with several lines, which line this is: 1 for the best
 };
 // Whoever asked for the search, told of each iteration; it carries its own context.
 using iteration_observer_t = std::function<void(const game_t *game, const iteration_t &iteration)>;
@@ -110,6 +114,8 @@ struct search_limits_t {
   uint32_t max_nodes;
   // A mate in this many moves or fewer ends the search ("go mate N"); 0 for none.
   int32_t mate_limit = 0;
+  // How many lines the search finds and reports per iteration, the best first.
+  int32_t multipv = 1;
   // The root moves a search may choose from; every legal move when empty.
   std::vector<move_t> search_moves;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -233,6 +234,58 @@ TEST(Search, WithoutAClockADecidedRootIsSearchedToTheDepthAsked) {
       }
       end_game(game);
     }
+  }
+}
+
+// Several lines: every completed iteration reports them in order, best first, each
+// starting with another move; the first is the move the search returns.
+TEST(MultiPV, LinesAreDistinctAndBestFirst) {
+  const struct {
+    variant v;
+    const char *fen;
+    int asked, lines;
+  } cases[] = {
+      {variant::standard, nullptr, 3, 3},
+      {variant::spartan, nullptr, 4, 4},
+      {variant::seirawan, nullptr, 3, 3},
+      {variant::berolina, nullptr, 2, 2},
+      {variant::standard, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 3, 3},  // a mate in 1 among the moves
+      {variant::standard, "7k/8/8/8/8/7N/PP6/K6r w - - 0 1", 4, 1},       // a single reply
+      {variant::standard, "k7/8/1K6/8/8/8/8/8 b - - 0 1", 5, 1},          // a bare king with one move
+  };
+  for (const auto &c : cases) {
+    game_t *game = search_game(c.v, c.fen);
+    game->limits.multipv = c.asked;
+    std::vector<iteration_t> reports;
+    game->report_iteration = [&](const game_t *, const iteration_t &iteration) { reports.push_back(iteration); };
+    const search_result_t result = computer_play(game, 6);
+    ASSERT_TRUE(result.searched);
+    ASSERT_FALSE(reports.empty());
+    for (size_t at = 0; at < reports.size();) {
+      const int depth = reports[at].depth;
+      std::vector<move_t> firsts;
+      for (int k = 1; at < reports.size() && reports[at].depth == depth; k++, at++) {
+        const iteration_t &line = reports[at];
+        SCOPED_TRACE(std::string(c.fen ? c.fen : "start") + " depth " + std::to_string(depth));
+        EXPECT_EQ(line.multipv, k);
+        ASSERT_FALSE(line.pv.empty());
+        EXPECT_EQ(std::count(firsts.begin(), firsts.end(), line.pv[0]), 0);
+        if (k > 1) {
+          EXPECT_LE(line.score, reports[at - 1].score);
+        }
+        firsts.push_back(line.pv[0]);
+      }
+      EXPECT_EQ(int(firsts.size()), c.lines) << "depth " << depth;
+    }
+    EXPECT_EQ(reports.back().depth, 6);
+    const iteration_t &best = reports[reports.size() - size_t(c.lines)];
+    EXPECT_EQ(best.pv[0], result.best);
+    EXPECT_EQ(best.score, result.score);
+    if (c.fen && c.lines == 3) {
+      EXPECT_GT(best.score, MATE_THRESHOLD);
+      EXPECT_LT(reports.back().score, MATE_THRESHOLD);
+    }
+    end_game(game);
   }
 }
 
