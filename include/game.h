@@ -17,6 +17,8 @@ inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-pl
 inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
 inline constexpr int REPETITION_TABLE_SIZE = 65536;
 inline constexpr int KILLERS_PER_PLY = 2;
+// Progress is first reported this long after the search started, then at most this often.
+inline constexpr uint64_t PROGRESS_INTERVAL_US = 1000000;
 
 // The clock is asked once every 32768 evaluated positions; with little time for the move,
 // every 1024, so that a fast game is not lost on time between two looks at the clock.
@@ -57,7 +59,10 @@ struct search_t {
   uint32_t moves_searched;
   int32_t positions_in_hashtable;
   int32_t branches_pruned;
-  int32_t seldepth;  // the deepest ply from the root any search or quiescence node reached
+  int32_t seldepth;        // the deepest ply from the root any search or quiescence node reached
+  int32_t shown_depth;     // the running iteration's depth as shown to the interface
+  uint64_t last_progress;  // when progress was last reported, from the search's start
+  uint64_t progress_interval = PROGRESS_INTERVAL_US;
   bool abort_search;
   bool win_or_loss;     // the search found no move: the side to move is mated
   bool pause_analysis;  // the analysis has said all it can and waits for input
@@ -91,6 +96,17 @@ struct iteration_t {
   std::vector<move_t> pv;  // from the root's best move on
   int multipv = 1;         // with several lines, which line this is: 1 for the best
 };
+// Progress within an iteration, reported now and then: the root move the search takes up
+// (once the search has run a while), or only the counts.
+struct progress_t {
+  int depth;           // the iteration's, as shown to the interface
+  move_t currmove;     // none when only the counts are reported
+  int currmovenumber;  // 1 for the first root move searched
+  uint64_t nodes;
+  uint64_t microseconds;  // since the search started
+};
+using progress_observer_t = std::function<void(const game_t *game, const progress_t &progress)>;
+
 // Whoever asked for the search, told of each iteration; it carries its own context.
 using iteration_observer_t = std::function<void(const game_t *game, const iteration_t &iteration)>;
 
@@ -146,6 +162,7 @@ struct game_t {
   // the search. It carries its own context.
   std::function<bool(game_t *game)> check_keyboard;
   iteration_observer_t report_iteration;  // none: the search reports nothing
+  progress_observer_t report_progress;    // none: no progress within an iteration
 };
 
 // Lifecycle ----------------------------------------------------------------------------

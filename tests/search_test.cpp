@@ -289,6 +289,44 @@ TEST(MultiPV, LinesAreDistinctAndBestFirst) {
   }
 }
 
+// Progress within an iteration: each root move as the search takes it up, numbered from
+// 1 in every iteration, and the counts now and then; nothing before the search has run
+// an interval.
+TEST(Progress, RootMovesInOrderAndCountsThatOnlyGrow) {
+  game_t *game = search_game(variant::standard, nullptr);
+  game->search.progress_interval = 0;
+  std::vector<progress_t> reports;
+  game->report_progress = [&](const game_t *, const progress_t &progress) { reports.push_back(progress); };
+  ASSERT_TRUE(computer_play(game, 5).searched);
+  int depth = 1, expected = 21, counts_only = 0;  // iterations are shown from depth 2
+  uint64_t nodes = 0;
+  for (const progress_t &progress : reports) {
+    EXPECT_GE(progress.nodes, nodes);
+    nodes = progress.nodes;
+    if (!progress.currmove) {
+      counts_only++;
+      continue;
+    }
+    if (progress.depth != depth) {
+      EXPECT_EQ(progress.depth, depth + 1);
+      EXPECT_EQ(expected, 21) << "the previous iteration took up every move";
+      depth = progress.depth;
+      expected = 1;
+    }
+    EXPECT_EQ(progress.currmovenumber, expected++);
+  }
+  EXPECT_EQ(depth, 5);
+  EXPECT_EQ(expected, 21);
+  EXPECT_GT(counts_only, 0);
+
+  // At the usual interval a search this short reports nothing.
+  game->search.progress_interval = PROGRESS_INTERVAL_US;
+  reports.clear();
+  ASSERT_TRUE(computer_play(game, 5).searched);
+  EXPECT_TRUE(reports.empty());
+  end_game(game);
+}
+
 TEST(Search, DepthOneOnlyTakesTheQuickScores) {
   game_t *game = search_game(variant::standard, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   const search_result_t result = computer_play(game, 1);

@@ -90,6 +90,8 @@ void reset_search_state(game_t *game) {
   game->search.seldepth = 0;
   game->search.win_or_loss = false;
   game->search.pause_analysis = false;
+  game->search.shown_depth = 1;
+  game->search.last_progress = 0;
 }
 
 // Step 6: every root move gets a quick score from a search of draft 0.
@@ -184,6 +186,7 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
       beta = best_score + 1;
     }
     int score = 0;
+    if (game->report_progress) report_progress(game, move, n + 1);
     if (!search_root_move(game, root, n, 0, depth, in_check, alpha, beta, score)) return false;
     root.score[index] = root.eval[index] = score;
     root.node_count[index] = int(game->search.moves_searched - noted);
@@ -215,6 +218,7 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
         beta = best_score + 1;
       }
       int score = 0;
+      if (game->report_progress) report_progress(game, move, n + 1);
       if (!search_root_move(game, root, n, k, depth, in_check, alpha, beta, score)) return false;
       root.score[index] = root.eval[index] = score;
       root.node_count[index] = int(search.moves_searched - noted);
@@ -348,6 +352,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
   int mate_depth = 0;
   pace_t pace;
   for (int depth = 1; depth < limit; depth++) {
+    game->search.shown_depth = depth + 1;
     const bool completed =
         lines > 1 ? iterate_lines(game, root, depth, in_check, lines) : iterate(game, root, depth, in_check);
     validate_root_line(game, root.movelist.move[root.best_move]);
