@@ -17,6 +17,7 @@ inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-pl
 inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
 inline constexpr int REPETITION_TABLE_SIZE = 65536;
 inline constexpr int KILLERS_PER_PLY = 2;
+inline constexpr int MAX_SKILL_LEVEL = 20;
 // Progress is first reported this long after the search started, then at most this often.
 inline constexpr uint64_t PROGRESS_INTERVAL_US = 1000000;
 
@@ -132,6 +133,9 @@ struct search_limits_t {
   int32_t mate_limit = 0;
   // How many lines the search finds and reports per iteration, the best first.
   int32_t multipv = 1;
+  // Below the top level the engine plays weaker on purpose: a shallower search, and a
+  // move chosen by chance among the best few, the lower the level the more freely.
+  int32_t skill_level = MAX_SKILL_LEVEL;
   // The root moves a search may choose from; every legal move when empty.
   std::vector<move_t> search_moves;
 };

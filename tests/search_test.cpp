@@ -327,6 +327,48 @@ TEST(Progress, RootMovesInOrderAndCountsThatOnlyGrow) {
   end_game(game);
 }
 
+// Weaker levels: the top level plays what the full search plays; the lowest varies its
+// moves by chance, but never passes up a mate in one or a piece for nothing.
+TEST(SkillLevel, VariesTheMoveButKeepsWhatMatters) {
+  const auto play = [](const char *fen, int level, uint32_t seed) {
+    game_t *game = search_game(variant::standard, fen);
+    game->limits.skill_level = level;
+    sgenrand(seed);
+    const search_result_t result = computer_play(game, 8);
+    EXPECT_TRUE(result.searched);
+    EXPECT_TRUE(move_is_legal_here(game, result.best));
+    EXPECT_FALSE(result.pv.empty());
+    if (!result.pv.empty()) {
+      EXPECT_EQ(result.pv[0], result.best);
+    }
+    end_game(game);
+    return result.best;
+  };
+  EXPECT_EQ(play(nullptr, MAX_SKILL_LEVEL, 1), play(nullptr, MAX_SKILL_LEVEL, 2));
+  std::vector<move_t> chosen;
+  for (uint32_t seed = 1; seed <= 20; seed++) chosen.push_back(play(nullptr, 0, seed));
+  std::sort(chosen.begin(), chosen.end());
+  EXPECT_GT(std::unique(chosen.begin(), chosen.end()) - chosen.begin(), 1) << "level 0 always plays the same move";
+
+  const struct {
+    const char *fen, *move;
+  } musts[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},  // mate in 1
+      {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5"},     // a queen for nothing
+      {"4k3/8/8/3r4/4P3/8/8/4K3 w - - 0 1", "e4d5"},     // a rook for nothing
+  };
+  for (const auto &c : musts) {
+    for (const int level : {0, 5, 10}) {
+      for (uint32_t seed = 1; seed <= 10; seed++) {
+        game_t *game = search_game(variant::standard, c.fen);
+        const std::string move = move_coordinates(*game->board.rules, play(c.fen, level, seed));
+        EXPECT_EQ(move, c.move) << c.fen << " level " << level << " seed " << seed;
+        end_game(game);
+      }
+    }
+  }
+}
+
 TEST(Search, DepthOneOnlyTakesTheQuickScores) {
   game_t *game = search_game(variant::standard, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
   const search_result_t result = computer_play(game, 1);

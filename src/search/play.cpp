@@ -243,6 +243,36 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
   return true;
 }
 
+// A weaker level searches this many lines at least and picks among them.
+constexpr int SKILL_LINES = 4;
+constexpr int SKILL_PAWN = 100;
+
+// The iterations a level searches, as shown to the interface.
+int skill_depth(int level) { return 1 + level; }
+
+// The move a weaker level plays, among the lines the search found: each line's score gets
+// a push, larger for the worse lines and by chance, the more so the lower the level; the
+// highest pushed score wins. The moves' spread, up to a pawn, scales the chance. A line
+// that loses more than the level's margin against the best is never taken: weak, not
+// absurd.
+int pick_weaker_move(const root_t &root, int lines, int level) {
+  const int weakness = 120 - 2 * level;
+  const int margin = 2 * SKILL_PAWN - 8 * level;
+  const int top = root.eval[root.perm[0]];
+  const int spread = std::min(top - root.eval[root.perm[lines - 1]], SKILL_PAWN);
+  int chosen = root.perm[0], best = -2 * MATE_SCORE;
+  for (int k = 0; k < lines; k++) {
+    const int index = root.perm[k], score = root.eval[index];
+    if (top - score > margin) break;
+    const int push = (weakness * (top - score) + spread * int(genrandui() % uint32_t(weakness))) / 128;
+    if (score + push > best) {
+      best = score + push;
+      chosen = index;
+    }
+  }
+  return chosen;
+}
+
 // Between iterations on the clock: the next iteration is started only while the time
 // spent is below a share of the target, smaller while the best move stays the same and
 // larger after it changed or the score dropped.
@@ -346,8 +376,13 @@ search_result_t computer_play(game_t *game, int max_depth) {
     game->search.pause_analysis = true;
     limit = 0;
   }
-  // Several lines: each iteration finds the best `lines` moves and reports each.
-  const int lines = std::clamp(game->limits.multipv, 1, root.legal_moves);
+  // Several lines: each iteration finds the best `lines` moves and reports the first
+  // `shown` of them. A weaker level searches a few lines to choose among, to its depth.
+  const int level = std::clamp(game->limits.skill_level, 0, MAX_SKILL_LEVEL);
+  const bool weaker = level < MAX_SKILL_LEVEL;
+  const int shown = std::clamp(game->limits.multipv, 1, root.legal_moves);
+  const int lines = weaker ? std::clamp(std::max(game->limits.multipv, SKILL_LINES), 1, root.legal_moves) : shown;
+  if (weaker) limit = std::min(limit, skill_depth(level));
   if (lines > 1) root.line.assign(root.movelist.num_moves, {});
   int mate_depth = 0;
   pace_t pace;
@@ -360,7 +395,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
     // end of the analysis, or of the game.
     const bool interrupted = game->abandon_move || (game->pondering && input_line_waiting());
     if (!interrupted && completed && lines > 1) {
-      for (int k = 0; k < lines; k++) {
+      for (int k = 0; k < shown; k++) {
         std::vector<move_t> &line = root.line[root.perm[k]];
         line.resize(size_t(legal_prefix(game, line.data(), int(line.size()))));
         if (line.empty()) line.push_back(root.movelist.move[root.perm[k]]);
@@ -393,6 +428,14 @@ search_result_t computer_play(game_t *game, int max_depth) {
       break;
   }
   if (game->abandon_move) return {};
+
+  if (weaker && lines > 1) {
+    root.best_move = pick_weaker_move(root, lines, level);
+    const std::vector<move_t> &line = root.line[root.best_move];
+    for (size_t n = 0; n < line.size(); n++) game->search.principle_variation[n][0] = line[n];
+    game->search.length_of_variation[0] = int(line.size());
+    validate_root_line(game, root.movelist.move[root.best_move]);
+  }
 
   search_result_t result;
   result.searched = true;
