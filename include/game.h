@@ -17,6 +17,9 @@ inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-pl
 inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
 inline constexpr int REPETITION_TABLE_SIZE = 65536;
 inline constexpr int KILLERS_PER_PLY = 2;
+inline constexpr int MAX_SKILL_LEVEL = 20;
+// Progress is first reported this long after the search started, then at most this often.
+inline constexpr uint64_t PROGRESS_INTERVAL_US = 1000000;
 
 // The clock is asked once every 32768 evaluated positions; with little time for the move,
 // every 1024, so that a fast game is not lost on time between two looks at the clock.
@@ -35,6 +38,9 @@ struct root_t {
   bool checking[MAX_MOVES];
   int legal_moves = 0;
   int best_move = 0;
+  // With several lines, each move's line from the iteration that last found it best of
+  // the moves the lines before it left; by the move's index in the list.
+  std::vector<std::vector<move_t>> line;
 };
 
 // What one search owns: its root moves, its move-ordering tables, its principal variation,
@@ -54,7 +60,10 @@ struct search_t {
   uint32_t moves_searched;
   int32_t positions_in_hashtable;
   int32_t branches_pruned;
-  int32_t seldepth;  // the deepest ply from the root any search or quiescence node reached
+  int32_t seldepth;        // the deepest ply from the root any search or quiescence node reached
+  int32_t shown_depth;     // the running iteration's depth as shown to the interface
+  uint64_t last_progress;  // when progress was last reported, from the search's start
+  uint64_t progress_interval = PROGRESS_INTERVAL_US;
   bool abort_search;
   bool win_or_loss;     // the search found no move: the side to move is mated
   bool pause_analysis;  // the analysis has said all it can and waits for input
@@ -87,7 +96,19 @@ struct iteration_t {
   uint64_t nodes;
   uint64_t microseconds;   // since the search started
   std::vector<move_t> pv;  // from the root's best move on
+  int multipv = 1;         // with several lines, which line this is: 1 for the best
 };
+// Progress within an iteration, reported now and then: the root move the search takes up
+// (once the search has run a while), or only the counts.
+struct progress_t {
+  int depth;           // the iteration's, as shown to the interface
+  move_t currmove;     // none when only the counts are reported
+  int currmovenumber;  // 1 for the first root move searched
+  uint64_t nodes;
+  uint64_t microseconds;  // since the search started
+};
+using progress_observer_t = std::function<void(const game_t *game, const progress_t &progress)>;
+
 // Whoever asked for the search, told of each iteration; it carries its own context.
 using iteration_observer_t = std::function<void(const game_t *game, const iteration_t &iteration)>;
 
@@ -111,6 +132,11 @@ struct search_limits_t {
   uint32_t max_nodes;
   // A mate in this many moves or fewer ends the search ("go mate N"); 0 for none.
   int32_t mate_limit = 0;
+  // How many lines the search finds and reports per iteration, the best first.
+  int32_t multipv = 1;
+  // Below the top level the engine plays weaker on purpose: a shallower search, and a
+  // move chosen by chance among the best few, the lower the level the more freely.
+  int32_t skill_level = MAX_SKILL_LEVEL;
   // The root moves a search may choose from; every legal move when empty.
   std::vector<move_t> search_moves;
   bool pondering;  // on the opponent's time: until the interface says how the game goes on
@@ -142,6 +168,7 @@ struct game_t {
   // the search. It carries its own context.
   std::function<bool(game_t *game)> check_keyboard;
   iteration_observer_t report_iteration;  // none: the search reports nothing
+  progress_observer_t report_progress;    // none: no progress within an iteration
 };
 
 // Lifecycle ----------------------------------------------------------------------------

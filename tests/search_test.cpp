@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -232,6 +233,138 @@ TEST(Search, WithoutAClockADecidedRootIsSearchedToTheDepthAsked) {
         EXPECT_NE(captured.rfind(c.score), std::string::npos) << c.fen << "\n" << captured;
       }
       end_game(game);
+    }
+  }
+}
+
+// Several lines: every completed iteration reports them in order, best first, each
+// starting with another move; the first is the move the search returns.
+TEST(MultiPV, LinesAreDistinctAndBestFirst) {
+  const struct {
+    variant v;
+    const char *fen;
+    int asked, lines;
+  } cases[] = {
+      {variant::standard, nullptr, 3, 3},
+      {variant::spartan, nullptr, 4, 4},
+      {variant::seirawan, nullptr, 3, 3},
+      {variant::berolina, nullptr, 2, 2},
+      {variant::standard, "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 3, 3},  // a mate in 1 among the moves
+      {variant::standard, "7k/8/8/8/8/7N/PP6/K6r w - - 0 1", 4, 1},       // a single reply
+      {variant::standard, "k7/8/1K6/8/8/8/8/8 b - - 0 1", 5, 1},          // a bare king with one move
+  };
+  for (const auto &c : cases) {
+    game_t *game = search_game(c.v, c.fen);
+    game->limits.multipv = c.asked;
+    std::vector<iteration_t> reports;
+    game->report_iteration = [&](const game_t *, const iteration_t &iteration) { reports.push_back(iteration); };
+    const search_result_t result = computer_play(game, 6);
+    ASSERT_TRUE(result.searched);
+    ASSERT_FALSE(reports.empty());
+    for (size_t at = 0; at < reports.size();) {
+      const int depth = reports[at].depth;
+      std::vector<move_t> firsts;
+      for (int k = 1; at < reports.size() && reports[at].depth == depth; k++, at++) {
+        const iteration_t &line = reports[at];
+        SCOPED_TRACE(std::string(c.fen ? c.fen : "start") + " depth " + std::to_string(depth));
+        EXPECT_EQ(line.multipv, k);
+        ASSERT_FALSE(line.pv.empty());
+        EXPECT_EQ(std::count(firsts.begin(), firsts.end(), line.pv[0]), 0);
+        if (k > 1) {
+          EXPECT_LE(line.score, reports[at - 1].score);
+        }
+        firsts.push_back(line.pv[0]);
+      }
+      EXPECT_EQ(int(firsts.size()), c.lines) << "depth " << depth;
+    }
+    EXPECT_EQ(reports.back().depth, 6);
+    const iteration_t &best = reports[reports.size() - size_t(c.lines)];
+    EXPECT_EQ(best.pv[0], result.best);
+    EXPECT_EQ(best.score, result.score);
+    if (c.fen && c.lines == 3) {
+      EXPECT_GT(best.score, MATE_THRESHOLD);
+      EXPECT_LT(reports.back().score, MATE_THRESHOLD);
+    }
+    end_game(game);
+  }
+}
+
+// Progress within an iteration: each root move as the search takes it up, numbered from
+// 1 in every iteration, and the counts now and then; nothing before the search has run
+// an interval.
+TEST(Progress, RootMovesInOrderAndCountsThatOnlyGrow) {
+  game_t *game = search_game(variant::standard, nullptr);
+  game->search.progress_interval = 0;
+  std::vector<progress_t> reports;
+  game->report_progress = [&](const game_t *, const progress_t &progress) { reports.push_back(progress); };
+  ASSERT_TRUE(computer_play(game, 5).searched);
+  int depth = 1, expected = 21, counts_only = 0;  // iterations are shown from depth 2
+  uint64_t nodes = 0;
+  for (const progress_t &progress : reports) {
+    EXPECT_GE(progress.nodes, nodes);
+    nodes = progress.nodes;
+    if (!progress.currmove) {
+      counts_only++;
+      continue;
+    }
+    if (progress.depth != depth) {
+      EXPECT_EQ(progress.depth, depth + 1);
+      EXPECT_EQ(expected, 21) << "the previous iteration took up every move";
+      depth = progress.depth;
+      expected = 1;
+    }
+    EXPECT_EQ(progress.currmovenumber, expected++);
+  }
+  EXPECT_EQ(depth, 5);
+  EXPECT_EQ(expected, 21);
+  EXPECT_GT(counts_only, 0);
+
+  // At the usual interval a search this short reports nothing.
+  game->search.progress_interval = PROGRESS_INTERVAL_US;
+  reports.clear();
+  ASSERT_TRUE(computer_play(game, 5).searched);
+  EXPECT_TRUE(reports.empty());
+  end_game(game);
+}
+
+// Weaker levels: the top level plays what the full search plays; the lowest varies its
+// moves by chance, but never passes up a mate in one or a piece for nothing.
+TEST(SkillLevel, VariesTheMoveButKeepsWhatMatters) {
+  const auto play = [](const char *fen, int level, uint32_t seed) {
+    game_t *game = search_game(variant::standard, fen);
+    game->limits.skill_level = level;
+    sgenrand(seed);
+    const search_result_t result = computer_play(game, 8);
+    EXPECT_TRUE(result.searched);
+    EXPECT_TRUE(move_is_legal_here(game, result.best));
+    EXPECT_FALSE(result.pv.empty());
+    if (!result.pv.empty()) {
+      EXPECT_EQ(result.pv[0], result.best);
+    }
+    end_game(game);
+    return result.best;
+  };
+  EXPECT_EQ(play(nullptr, MAX_SKILL_LEVEL, 1), play(nullptr, MAX_SKILL_LEVEL, 2));
+  std::vector<move_t> chosen;
+  for (uint32_t seed = 1; seed <= 20; seed++) chosen.push_back(play(nullptr, 0, seed));
+  std::sort(chosen.begin(), chosen.end());
+  EXPECT_GT(std::unique(chosen.begin(), chosen.end()) - chosen.begin(), 1) << "level 0 always plays the same move";
+
+  const struct {
+    const char *fen, *move;
+  } musts[] = {
+      {"6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", "a1a8"},  // mate in 1
+      {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5"},     // a queen for nothing
+      {"4k3/8/8/3r4/4P3/8/8/4K3 w - - 0 1", "e4d5"},     // a rook for nothing
+  };
+  for (const auto &c : musts) {
+    for (const int level : {0, 5, 10}) {
+      for (uint32_t seed = 1; seed <= 10; seed++) {
+        game_t *game = search_game(variant::standard, c.fen);
+        const std::string move = move_coordinates(*game->board.rules, play(c.fen, level, seed));
+        EXPECT_EQ(move, c.move) << c.fen << " level " << level << " seed " << seed;
+        end_game(game);
+      }
     }
   }
 }

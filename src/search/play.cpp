@@ -29,15 +29,19 @@ void sort_root_moves(root_t &root, const int *key) {
 // settled at once by a draw or a mate leaves none), and goes on only as far as every move
 // is a legal move of its position: a move taken from the transposition table may belong
 // to another position.
-void validate_root_line(game_t *game, move_t best) {
-  if (game->search.length_of_variation[0] < 1 || game->search.principle_variation[0][0] != best) {
-    game->search.principle_variation[0][0] = best;
-    game->search.length_of_variation[0] = 1;
-  }
+// The root line: the moves of the principal variation from the root on.
+std::vector<move_t> root_line(const search_t &search) {
+  std::vector<move_t> line;
+  for (int n = 0; n < search.length_of_variation[0]; n++) line.push_back(search.principle_variation[n][0]);
+  return line;
+}
+
+// How many moves from the start of the line are each a legal move of its position.
+int legal_prefix(game_t *game, const move_t *line, int length) {
   int valid = 0;
   movelist_t list;
-  for (; valid < game->search.length_of_variation[0]; valid++) {
-    const move_t move = game->search.principle_variation[valid][0];
+  for (; valid < length; valid++) {
+    const move_t move = line[valid];
     generate_moves(list, game->board, game->board.side_to_move);
     bool listed = false;
     for (int n = 0; n < list.num_moves && !listed; n++) listed = list.move[n] == move;
@@ -49,7 +53,18 @@ void validate_root_line(game_t *game, move_t best) {
     }
   }
   for (int k = 0; k < valid; k++) takeback(game);
-  game->search.length_of_variation[0] = valid;
+  return valid;
+}
+
+void validate_root_line(game_t *game, move_t best) {
+  search_t &search = game->search;
+  if (search.length_of_variation[0] < 1 || search.principle_variation[0][0] != best) {
+    search.principle_variation[0][0] = best;
+    search.length_of_variation[0] = 1;
+  }
+  move_t line[MAX_SEARCH_DEPTH];
+  for (int n = 0; n < search.length_of_variation[0]; n++) line[n] = search.principle_variation[n][0];
+  search.length_of_variation[0] = legal_prefix(game, line, search.length_of_variation[0]);
 }
 
 // Only the moves the interface named, when it named any.
@@ -75,6 +90,8 @@ void reset_search_state(game_t *game) {
   game->search.seldepth = 0;
   game->search.win_or_loss = false;
   game->search.pause_analysis = false;
+  game->search.shown_depth = 1;
+  game->search.last_progress = 0;
 }
 
 // Step 6: every root move gets a quick score from a search of draft 0.
@@ -112,13 +129,16 @@ void quick_scores(game_t *game, root_t &root) {
   }
 }
 
-// Searches one root move, widening the window on a fail low of the first move and on
-// any fail high. False when the search was aborted.
-bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_check, int &alpha, int &beta, int &score) {
+// Searches the root move at position n of the order, widening the window on a fail low of
+// the first move searched for a line (at position `first`) and on any fail high. False
+// when the search was aborted.
+bool search_root_move(game_t *game, root_t &root, int n, int first, int depth, bool in_check, int &alpha, int &beta,
+                      int &score) {
   const move_t move = root.movelist.move[root.perm[n]];
+  const int later = n - first;
   int r = 0;
   if (!is_capture_move(move) && !is_promotion_move(move) && !in_check && !root.checking[root.perm[n]])
-    r = (n > 2 && depth > 2 ? 1 : 0) + (n > 10 && depth > 6 ? 1 : 0);
+    r = (later > 2 && depth > 2 ? 1 : 0) + (later > 10 && depth > 6 ? 1 : 0);
   playmove(game, move);
   int alpha_step = ASPIRATION_WINDOW, beta_step = ASPIRATION_WINDOW;
   for (int researches = 0;; researches++) {
@@ -128,7 +148,7 @@ bool search_root_move(game_t *game, root_t &root, int n, int depth, bool in_chec
       return false;
     }
     if (researches >= MAX_RESEARCHES) break;
-    if (n == 0 && score <= alpha) {
+    if (later == 0 && score <= alpha) {
       if (score > MATE_THRESHOLD) {
         alpha = score - 2;
       } else {
@@ -166,7 +186,8 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
       beta = best_score + 1;
     }
     int score = 0;
-    if (!search_root_move(game, root, n, depth, in_check, alpha, beta, score)) return false;
+    if (game->report_progress) report_progress(game, move, n + 1);
+    if (!search_root_move(game, root, n, 0, depth, in_check, alpha, beta, score)) return false;
     root.score[index] = root.eval[index] = score;
     root.node_count[index] = int(game->search.moves_searched - noted);
     if (n == 0 && score < best_score - ASPIRATION_WINDOW && depth > 1) backup_principle_variation(game, -1, move);
@@ -177,6 +198,79 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
     }
   }
   return true;
+}
+
+// One iteration for several lines. Line k is the best of the moves the lines before it
+// left: the first of them is searched with a full window, the others against the best so
+// far with a null window. Afterwards the moves of the lines lead the order, best first,
+// each with its line. False when it was aborted.
+bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lines) {
+  search_t &search = game->search;
+  for (int k = 0; k < lines; k++) {
+    int best_score = -MATE_SCORE, best_n = k;
+    int alpha = -MATE_SCORE, beta = MATE_SCORE;
+    for (int n = k; n < root.legal_moves; n++) {
+      const int index = root.perm[n];
+      const move_t move = root.movelist.move[index];
+      const uint32_t noted = search.moves_searched;
+      if (n > k) {
+        alpha = best_score;
+        beta = best_score + 1;
+      }
+      int score = 0;
+      if (game->report_progress) report_progress(game, move, n + 1);
+      if (!search_root_move(game, root, n, k, depth, in_check, alpha, beta, score)) return false;
+      root.score[index] = root.eval[index] = score;
+      root.node_count[index] = int(search.moves_searched - noted);
+      if (n == k || score > best_score) {
+        backup_principle_variation(game, -1, move);
+        root.line[index] = root_line(search);
+        best_score = score;
+        best_n = n;
+        if (k == 0) root.best_move = index;  // the best so far, should the iteration be cut short
+      }
+    }
+    // A move that failed low against an earlier line's, reduced, may score above it
+    // searched in full for its own line: the lines found so far are kept best first.
+    std::rotate(root.perm + k, root.perm + best_n, root.perm + best_n + 1);
+    std::stable_sort(root.perm, root.perm + k + 1, [&root](int a, int b) { return root.eval[a] > root.eval[b]; });
+    root.best_move = root.perm[0];
+  }
+  // The best line is the search's root line.
+  const std::vector<move_t> &best = root.line[root.best_move];
+  for (size_t n = 0; n < best.size(); n++) search.principle_variation[n][0] = best[n];
+  search.length_of_variation[0] = int(best.size());
+  return true;
+}
+
+// A weaker level searches this many lines at least and picks among them.
+constexpr int SKILL_LINES = 4;
+constexpr int SKILL_PAWN = 100;
+
+// The iterations a level searches, as shown to the interface.
+int skill_depth(int level) { return 1 + level; }
+
+// The move a weaker level plays, among the lines the search found: each line's score gets
+// a push, larger for the worse lines and by chance, the more so the lower the level; the
+// highest pushed score wins. The moves' spread, up to a pawn, scales the chance. A line
+// that loses more than the level's margin against the best is never taken: weak, not
+// absurd.
+int pick_weaker_move(const root_t &root, int lines, int level) {
+  const int weakness = 120 - 2 * level;
+  const int margin = 2 * SKILL_PAWN - 8 * level;
+  const int top = root.eval[root.perm[0]];
+  const int spread = std::min(top - root.eval[root.perm[lines - 1]], SKILL_PAWN);
+  int chosen = root.perm[0], best = -2 * MATE_SCORE;
+  for (int k = 0; k < lines; k++) {
+    const int index = root.perm[k], score = root.eval[index];
+    if (top - score > margin) break;
+    const int push = (weakness * (top - score) + spread * int(genrandui() % uint32_t(weakness))) / 128;
+    if (score + push > best) {
+      best = score + push;
+      chosen = index;
+    }
+  }
+  return chosen;
 }
 
 // Between iterations on the clock: the next iteration is started only while the time
@@ -206,14 +300,8 @@ bool out_of_time(const game_t *game, pace_t &pace, move_t best, int score) {
   return spent > std::min(double(time.limit), time.target * scale * ITERATION_SHARE);
 }
 
-// The root line: the moves of the principal variation from the root on.
-std::vector<move_t> root_line(const search_t &search) {
-  std::vector<move_t> line;
-  for (int n = 0; n < search.length_of_variation[0]; n++) line.push_back(search.principle_variation[n][0]);
-  return line;
-}
-
-void report(game_t *game, int depth, int score, bool completed, bool single_reply) {
+void report(game_t *game, int depth, int score, bool completed, bool single_reply, std::vector<move_t> line,
+            int multipv = 1) {
   if (!game->report_iteration) return;
   const search_t &search = game->search;
   iteration_t iteration{depth,
@@ -223,7 +311,8 @@ void report(game_t *game, int depth, int score, bool completed, bool single_repl
                         search.seldepth,
                         search.moves_searched,
                         get_timer() - game->limits.start_time,
-                        root_line(search)};
+                        std::move(line),
+                        multipv};
   game->report_iteration(game, iteration);
 }
 
@@ -283,22 +372,44 @@ search_result_t computer_play(game_t *game, int max_depth) {
   if (root.legal_moves == 1 && playing_on_clock()) {
     game->search.principle_variation[0][0] = root.movelist.move[root.best_move];
     game->search.length_of_variation[0] = 1;
-    report(game, 1, root.eval[root.best_move], true, true);
+    report(game, 1, root.eval[root.best_move], true, true, root_line(game->search));
     game->search.pause_analysis = true;
     limit = 0;
   }
+  // Several lines: each iteration finds the best `lines` moves and reports the first
+  // `shown` of them. A weaker level searches a few lines to choose among, to its depth.
+  const int level = std::clamp(game->limits.skill_level, 0, MAX_SKILL_LEVEL);
+  const bool weaker = level < MAX_SKILL_LEVEL;
+  const int shown = std::clamp(game->limits.multipv, 1, root.legal_moves);
+  const int lines = weaker ? std::clamp(std::max(game->limits.multipv, SKILL_LINES), 1, root.legal_moves) : shown;
+  if (weaker) limit = std::min(limit, skill_depth(level));
+  if (lines > 1) root.line.assign(root.movelist.num_moves, {});
   int mate_depth = 0;
   pace_t pace;
   for (int depth = 1; depth < limit; depth++) {
-    const bool completed = iterate(game, root, depth, in_check);
+    game->search.shown_depth = depth + 1;
+    const bool completed =
+        lines > 1 ? iterate_lines(game, root, depth, in_check, lines) : iterate(game, root, depth, in_check);
     validate_root_line(game, root.movelist.move[root.best_move]);
     // An iteration cut short by the interface's line says nothing: the line may be the
     // end of the analysis, or of the game.
     const bool interrupted = game->search.abandon_move || (game->limits.pondering && input_line_waiting());
-    if (!interrupted && (completed || !game->limits.pondering))
-      report(game, depth + 1, root.eval[root.best_move], completed, false);
-    root.node_count[root.best_move] = int(game->search.moves_searched + 1);
-    sort_root_moves(root, root.node_count);
+    if (!interrupted && completed && lines > 1) {
+      for (int k = 0; k < shown; k++) {
+        std::vector<move_t> &line = root.line[root.perm[k]];
+        line.resize(size_t(legal_prefix(game, line.data(), int(line.size()))));
+        if (line.empty()) line.push_back(root.movelist.move[root.perm[k]]);
+        report(game, depth + 1, root.eval[root.perm[k]], true, false, line, k + 1);
+      }
+    } else if (!interrupted && (completed || !game->limits.pondering)) {
+      report(game, depth + 1, root.eval[root.best_move], completed, false, root_line(game->search));
+    }
+    // One line: the next iteration takes the moves by the effort they cost, the best
+    // first. Several: the lines' moves first, best first, as the iteration left them.
+    if (lines == 1) {
+      root.node_count[root.best_move] = int(game->search.moves_searched + 1);
+      sort_root_moves(root, root.node_count);
+    }
 
     const int best_score = root.eval[root.best_move];
     if (std::abs(best_score) >= MATE_THRESHOLD) {
@@ -317,6 +428,14 @@ search_result_t computer_play(game_t *game, int max_depth) {
       break;
   }
   if (game->search.abandon_move) return {};
+
+  if (weaker && lines > 1) {
+    root.best_move = pick_weaker_move(root, lines, level);
+    const std::vector<move_t> &line = root.line[root.best_move];
+    for (size_t n = 0; n < line.size(); n++) game->search.principle_variation[n][0] = line[n];
+    game->search.length_of_variation[0] = int(line.size());
+    validate_root_line(game, root.movelist.move[root.best_move]);
+  }
 
   search_result_t result;
   result.searched = true;

@@ -154,12 +154,22 @@ bool limit_reached(game_t *game) {
   search_t &state = game->search;
   if (game->limits.max_nodes != 0 && state.moves_searched >= game->limits.max_nodes) state.abort_search = true;
   if ((state.positions_evaluated & state.clock_poll_mask) == 0 && !state.abort_search) {
+    if (game->report_progress) report_progress(game, 0, 0);
     state.abort_search = clock_says_stop(game);
     if (!state.abort_search && !game->limits.pondering && !game->limits.analysing && game->check_keyboard &&
         new_input_line_waiting())
       state.abort_search = game->check_keyboard(game);
   }
   return state.abort_search;
+}
+
+void report_progress(game_t *game, move_t currmove, int currmovenumber) {
+  search_t &state = game->search;
+  const uint64_t now = get_timer() - game->limits.start_time;
+  if (now < state.progress_interval) return;
+  if (!currmove && now - state.last_progress < state.progress_interval) return;
+  state.last_progress = now;
+  game->report_progress(game, progress_t{state.shown_depth, currmove, currmovenumber, state.moves_searched, now});
 }
 
 void backup_principle_variation(game_t *game, int depth, move_t move) {

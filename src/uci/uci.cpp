@@ -154,7 +154,9 @@ void report_iteration(const game_t *game, const iteration_t &iteration) {
   line += std::to_string(depth);
   line += " seldepth ";
   line += std::to_string(std::max(depth, iteration.seldepth));
-  line += " multipv 1 score ";
+  line += " multipv ";
+  line += std::to_string(iteration.multipv);
+  line += " score ";
   line += score_text(score);
   line += " nodes ";
   line += std::to_string(nodes);
