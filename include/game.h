@@ -62,7 +62,7 @@ struct search_t {
   int32_t branches_pruned;
   int32_t seldepth;        // the deepest ply from the root any search or quiescence node reached
   int32_t shown_depth;     // the running iteration's depth as shown to the interface
-  uint64_t last_progress;  // when progress was last reported, from the search's start
+  uint64_t last_progress;  // when the counts were last reported, from the search's start
   uint64_t progress_interval = PROGRESS_INTERVAL_US;
   bool abort_search;
   bool win_or_loss;     // the search found no move: the side to move is mated

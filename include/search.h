@@ -34,8 +34,9 @@ int search(game_t *game, int alpha, int beta, int draft, int depth);
 int qsearch(game_t *game, int alpha, int beta, int draft, int depth);
 bool limit_reached(game_t *game);
 // Tells the game's progress observer, if any, of the root move the search takes up (none:
-// only the counts). The counts go out at most once an interval, the root moves each time,
-// both only once the search has run for an interval.
+// only the counts). The counts go out about once an interval (never more than an interval
+// apart, give or take a look at the clock), the root moves each time, both only once the
+// search has run for an interval.
 void report_progress(game_t *game, move_t currmove, int currmovenumber);
 void backup_principle_variation(game_t *game, int depth, move_t move);
 int count_repetition(const game_t *game);

@@ -17,6 +17,7 @@ inline constexpr int DEFAULT_HASH_MB = 24;
 inline constexpr int MAX_HASH_MB = 65536;
 inline constexpr int DEFAULT_MOVE_OVERHEAD_MS = 50;
 inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
+inline constexpr int MAX_MULTIPV = 256;
 
 // One session with an interface: its options, its game and the last good position, and
 // while a "go" runs, how it is to end. The search's hooks refer to it, so it stays where
@@ -28,6 +29,7 @@ struct uci_session_t {
   bool ponder = false;
   bool analyse_mode = false;
   int move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
+  int multipv = 1;  // lines per iteration
   // The last good position: its FEN (empty for the start position) and the moves after it.
   std::string fen;
   std::vector<std::string> moves;

@@ -167,8 +167,11 @@ void report_progress(game_t *game, move_t currmove, int currmovenumber) {
   search_t &state = game->search;
   const uint64_t now = get_timer() - game->limits.start_time;
   if (now < state.progress_interval) return;
-  if (!currmove && now - state.last_progress < state.progress_interval) return;
-  state.last_progress = now;
+  if (!currmove) {
+    // A little early rather than late: the clock is only looked at now and then.
+    if (now - state.last_progress + state.progress_interval / 16 < state.progress_interval) return;
+    state.last_progress = now;
+  }
   game->report_progress(game, progress_t{state.shown_depth, currmove, currmovenumber, state.moves_searched, now});
 }
 

@@ -64,6 +64,7 @@ bool read_number(const std::string &text, long long low, long long high, long lo
 // The game ---------------------------------------------------------------------------------
 
 void report_iteration(const game_t *game, const iteration_t &iteration);
+void report_progress(const game_t *game, const progress_t &progress);
 
 uint64_t hash_entries(int megabytes) { return table_entries_in_megabytes(uint64_t(megabytes)); }
 
@@ -126,6 +127,7 @@ bool new_game(uci_session_t &session) {
   start_new_game(game);
   report_table(session, game);
   game->report_iteration = report_iteration;
+  game->report_progress = report_progress;
   game->limits.move_after_draw = true;
   game->limits.vary_opening = !session.analyse_mode;
   session.game = game;
@@ -170,6 +172,22 @@ void report_iteration(const game_t *game, const iteration_t &iteration) {
   for (const move_t move : iteration.pv) {
     line += ' ';
     line += move_text(game, move);
+  }
+  say(line);
+}
+
+// While an iteration runs: the root move taken up, and once a second the counts.
+void report_progress(const game_t *game, const progress_t &progress) {
+  std::string line = "info depth " + std::to_string(progress.depth);
+  if (progress.currmove) {
+    line += " currmove " + move_text(game, progress.currmove);
+    line += " currmovenumber " + std::to_string(progress.currmovenumber);
+  } else {
+    const uint64_t milliseconds = progress.microseconds / 1000;
+    line += " nodes " + std::to_string(progress.nodes);
+    line += " nps " + std::to_string(progress.nodes * 1000 / std::max<uint64_t>(milliseconds, 1));
+    line += " hashfull " + std::to_string(table_fill_permille(game->transposition_table.get()));
+    line += " time " + std::to_string(milliseconds);
   }
   say(line);
 }
@@ -278,6 +296,7 @@ void answer_uci() {
   for (const variant_t &variant : VARIANTS) variants += std::string(" var ") + variant.uci_name;
   say(variants);
   say("option name UCI_AnalyseMode type check default false");
+  say("option name MultiPV type spin default 1 min 1 max " + std::to_string(MAX_MULTIPV));
   say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
       std::to_string(MAX_MOVE_OVERHEAD_MS));
   say("uciok");
@@ -328,6 +347,8 @@ void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words
   } else if (key == "uci_analysemode") {
     if (read_check(name, value, session.analyse_mode) && session.game)
       session.game->limits.vary_opening = !session.analyse_mode;
+  } else if (key == "multipv") {
+    read_spin(name, value, 1, MAX_MULTIPV, session.multipv);
   } else if (key == "move overhead") {
     read_spin(name, value, 0, MAX_MOVE_OVERHEAD_MS, session.move_overhead);
   } else if (key == "uci_variant") {
@@ -479,6 +500,7 @@ void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
   game->limits.search_moves = go.search_moves;
   game->limits.max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
   game->limits.mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));
+  game->limits.multipv = session.multipv;
   game->check_keyboard = [&session](game_t *) { return uci_keyboard(session); };
   game->limits.pondering = false;
   game->limits.analysing = false;

@@ -1,0 +1,107 @@
+// What analysis interfaces expect, through the real process: several lines per depth
+// (python-chess's analyse with multipv), and progress while an iteration runs.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+struct info_line_t {
+  int depth, multipv;
+  std::string score, first;
+};
+
+// The "info … multipv K score … pv M …" lines of the output, in order.
+std::vector<info_line_t> pv_lines(const std::string &out) {
+  static const std::regex pattern(R"(^info depth (\d+) .*multipv (\d+) score (\S+ -?\d+) .* pv (\S+))");
+  std::vector<info_line_t> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    std::smatch m;
+    if (std::regex_search(line, m, pattern)) lines.push_back({std::stoi(m[1]), std::stoi(m[2]), m[3], m[4]});
+  }
+  return lines;
+}
+
+// python-chess's analyse(board, Limit(depth=8), multipv=3) in each game: every depth
+// gives lines 1, 2 and 3 in order, each with another first move, and bestmove is line
+// 1's move at the last depth. A position with fewer moves than lines gives them all.
+TEST(MultiPV, ThreeLinesPerDepthInEveryGame) {
+  const struct {
+    const char *variant, *position;
+    int lines;
+  } cases[] = {
+      {"chess", "startpos moves e2e4", 3},
+      {"spartan", "startpos", 3},
+      {"seirawan", "startpos moves e2e4", 3},
+      {"berolina", "startpos", 3},
+      {"chess", "fen 7k/8/8/8/8/7N/PP6/K6r w - - 0 1", 1},  // a single reply
+      {"chess", "fen 6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", 3},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.variant) + " " + c.position);
+    const std::string input = std::string("uci\nsetoption name UCI_Variant value ") + c.variant +
+                              "\nsetoption name MultiPV value 3\nisready\nucinewgame\nposition " + c.position +
+                              "\ngo depth 8\n";
+    const process_result_t r = run_engine_until(input, "bestmove");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.find("info string"), std::string::npos) << r.out;
+    const std::vector<info_line_t> lines = pv_lines(r.out);
+    ASSERT_FALSE(lines.empty()) << r.out;
+    std::map<int, std::vector<info_line_t>> by_depth;
+    for (const info_line_t &line : lines) by_depth[line.depth].push_back(line);
+    EXPECT_EQ(by_depth.rbegin()->first, 8);
+    for (const auto &[depth, group] : by_depth) {
+      ASSERT_EQ(int(group.size()), c.lines) << "depth " << depth << "\n" << r.out;
+      std::set<std::string> firsts;
+      for (int k = 0; k < c.lines; k++) {
+        EXPECT_EQ(group[size_t(k)].multipv, k + 1);
+        firsts.insert(group[size_t(k)].first);
+      }
+      EXPECT_EQ(int(firsts.size()), c.lines) << "depth " << depth;
+    }
+    EXPECT_NE(r.out.find("bestmove " + by_depth.rbegin()->second[0].first), std::string::npos) << r.out;
+  }
+}
+
+// The option's bounds, and one line again after several.
+TEST(MultiPV, OptionBoundsAndBackToOne) {
+  const process_result_t r = run_engine_until(
+      "uci\nsetoption name MultiPV value 0\nsetoption name MultiPV value 257\nsetoption name MultiPV value 2\n"
+      "position startpos\ngo depth 3\n",
+      "bestmove");
+  EXPECT_NE(r.out.find("option name MultiPV type spin default 1 min 1 max 256\n"), std::string::npos);
+  EXPECT_NE(r.out.find("info string option MultiPV takes a number from 1 to 256, not '0'"), std::string::npos);
+  EXPECT_NE(r.out.find("info string option MultiPV takes a number from 1 to 256, not '257'"), std::string::npos);
+  EXPECT_NE(r.out.find(" multipv 2 "), std::string::npos) << r.out;
+
+  const process_result_t one = run_engine_until(
+      "uci\nsetoption name MultiPV value 4\nsetoption name MultiPV value 1\nposition startpos\ngo depth 4\n",
+      "bestmove");
+  EXPECT_EQ(one.out.find(" multipv 2 "), std::string::npos) << one.out;
+  EXPECT_NE(one.out.find(" multipv 1 "), std::string::npos) << one.out;
+}
+
+// A search that runs over a second tells which root move it takes up and, about once a
+// second, its counts.
+TEST(Progress, RootMovesAndCountsDuringALongIteration) {
+  const process_result_t r = run_engine_until("uci\nposition startpos\ngo movetime 2600\n", "bestmove");
+  static const std::regex currmove(R"(\ninfo depth \d+ currmove [a-h][1-8][a-h][1-8] currmovenumber \d+\n)");
+  static const std::regex counts(R"(\ninfo depth \d+ nodes \d+ nps \d+ hashfull \d+ time (\d+)\n)");
+  EXPECT_TRUE(std::regex_search(r.out, currmove)) << r.out;
+  std::vector<int> times;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), counts); it != std::sregex_iterator(); ++it)
+    times.push_back(std::stoi((*it)[1]));
+  ASSERT_GE(times.size(), 1u) << r.out;
+  EXPECT_GE(times[0], 1000) << "not in the first second";
+}
+
+}  // namespace
