@@ -22,6 +22,10 @@ inline constexpr const char *ARCH_LABEL = "(i386)";
 // Start-up -------------------------------------------------------------------------------
 // The program-wide tables, built once before anything else; standard output unbuffered.
 void initialise_engine();
+// The bench's summary: "bench N nodes T ms S nps", then "N nodes S nps", the line
+// distributed testers read.
+struct bench_result_t;
+std::string bench_report(const bench_result_t &result);
 // The first lines on the terminal, before the first line is read: the banner and the
 // prompt of a session without a game.
 void write_greeting();

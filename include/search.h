@@ -63,6 +63,7 @@ void computer_analyse(game_t *game);
 
 // A fixed set of positions searched to a fixed depth: the node count is the search's
 // fingerprint.
+inline constexpr int DEFAULT_BENCH_DEPTH = 7;
 struct bench_result_t {
   uint64_t nodes;
   uint64_t milliseconds;

@@ -1,16 +1,38 @@
 // Tolvaren: a chess engine for orthodox, Spartan, Seirawan and Berolina chess, speaking
 // the xboard protocol or UCI on standard input and output. The first line decides which.
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "input.h"
 #include "interface.h"
+#include "search.h"
 #include "uci.h"
 #include "xboard.h"
 
-int main(int, char **) {
+namespace {
+
+// "tolvaren bench [depth]": the bench's summary, and the process ends.
+int bench_from_command_line(int argc, char **argv) {
+  int depth = DEFAULT_BENCH_DEPTH;
+  if (argc > 2) {
+    const number_read_t<int64_t> number = read_whole_number<int64_t>(argv[2]);
+    if (!number.found || !number.rest.empty() || number.value < 1 || number.value > MAX_ITERATIONS) {
+      fprintf(stderr, "Error (bench depth from 1 to %d): %s\n", MAX_ITERATIONS, argv[2]);
+      return 2;
+    }
+    depth = int(number.value);
+  }
+  write_output("%s", bench_report(run_bench(depth)).c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
   initialise_engine();
+  if (argc > 1 && strcmp(argv[1], "bench") == 0) return bench_from_command_line(argc, argv);
   write_greeting();
   std::string first;
   const line_status status = read_input_line(first, true);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <set>
@@ -102,6 +103,65 @@ TEST(Progress, RootMovesAndCountsDuringALongIteration) {
     times.push_back(std::stoi((*it)[1]));
   ASSERT_GE(times.size(), 1u) << r.out;
   EXPECT_GE(times[0], 1000) << "not in the first second";
+}
+
+// The bench as distributed testers run it: "tolvaren bench [depth]" prints the summary,
+// ending with "N nodes N nps", and exits with 0; a bad depth is an error. The UCI
+// command gives the same count.
+TEST(Bench, FromTheCommandLineAndOverUci) {
+  const auto command = [](const std::string &arguments, int &status) {
+    std::string out;
+    FILE *pipe = popen((std::string("'") + TOLVAREN_BINARY + "' " + arguments + " 2>&1 </dev/null").c_str(), "r");
+    char buffer[256];
+    while (pipe && fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    status = pipe ? pclose(pipe) : -1;
+    return out;
+  };
+  int status = -1;
+  const std::string out = command("bench", status);
+  EXPECT_EQ(status, 0);
+  static const std::regex last(R"((?:^|\n)(\d+) nodes \d+ nps\n$)");
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(out, m, last)) << out;
+  const std::string nodes = m[1];
+  EXPECT_NE(out.find("bench " + nodes + " nodes "), std::string::npos) << out;
+
+  const std::string shallow = command("bench 3", status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(std::regex_search(shallow, last)) << shallow;
+  EXPECT_EQ(shallow.find(nodes + " nodes"), std::string::npos) << "the depth is taken";
+  for (const char *bad : {"bench 0", "bench x", "bench 61"}) {
+    const std::string refused = command(bad, status);
+    EXPECT_NE(status, 0) << bad;
+    EXPECT_NE(refused.find("Error"), std::string::npos) << bad << ": " << refused;
+  }
+
+  const process_result_t uci = run_engine_until("uci\nbench\nbench 99\nisready\n", "readyok");
+  EXPECT_NE(uci.out.find("\n" + nodes + " nodes "), std::string::npos) << uci.out;
+  EXPECT_NE(uci.out.find("info string bench takes a depth from 1 to 60"), std::string::npos) << uci.out;
+}
+
+// "go perft N" in UCI counts what "perft N" counts in every game, by first move.
+TEST(Perft, GoPerftInEveryGame) {
+  for (const char *game : {"chess", "spartan", "seirawan", "berolina"}) {
+    const std::string xboard_name = std::string(game) == "chess" ? "normal" : game;
+    const process_result_t reference =
+        run_engine_until("xboard\nnew\nvariant " + xboard_name + "\nperft 3\nping 1\n", "pong 1");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(reference.out, m, std::regex(R"(perft 3 (\d+) )"))) << reference.out;
+    const process_result_t r = run_engine_until(
+        std::string("uci\nsetoption name UCI_Variant value ") + game + "\nposition startpos\ngo perft 3\n",
+        "Nodes searched");
+    EXPECT_NE(r.out.find("\nNodes searched: " + std::string(m[1]) + "\n"), std::string::npos) << game << r.out;
+    EXPECT_EQ(r.out.find("bestmove"), std::string::npos) << game;
+    uint64_t sum = 0;
+    static const std::regex by_move(R"(\n[a-z@0-9]+: (\d+))");
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), by_move); it != std::sregex_iterator(); ++it)
+      sum += std::stoull((*it)[1]);
+    EXPECT_EQ(std::to_string(sum), std::string(m[1])) << game;
+  }
+  const process_result_t bad = run_engine_until("uci\ngo perft 0\ngo perft\nisready\n", "readyok");
+  EXPECT_NE(bad.out.find("info string go perft needs a depth from 1 to 64"), std::string::npos) << bad.out;
 }
 
 }  // namespace

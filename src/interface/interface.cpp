@@ -8,6 +8,7 @@
 #include "eval.h"
 #include "hashkey.h"
 #include "movetables.h"
+#include "search.h"
 
 void write_output(const char *fmt, ...) {
   va_list ap;
@@ -22,6 +23,13 @@ void initialise_engine() {
   initialise_evaluation();
   initialise_hash_keys();
   setvbuf(stdout, nullptr, _IONBF, 0);
+}
+
+std::string bench_report(const bench_result_t &result) {
+  const uint64_t nps = result.milliseconds ? result.nodes * 1000 / result.milliseconds : result.nodes;
+  const std::string nodes = std::to_string(result.nodes), speed = std::to_string(nps);
+  return "bench " + nodes + " nodes " + std::to_string(result.milliseconds) + " ms " + speed + " nps\n" + nodes +
+         " nodes " + speed + " nps\n";
 }
 
 void write_greeting() { write_output("%s %s %s\nWelcome.\n#[-]>", PROGRAM_NAME, BUILD_LABEL, ARCH_LABEL); }

@@ -48,3 +48,16 @@ uint64_t perft(game_t *game, int depth) {
   }
   return nodes;
 }
+
+std::vector<perft_count_t> perft_by_move(game_t *game, int depth) {
+  std::vector<perft_count_t> counts;
+  movelist_t list;
+  generate_moves(list, game->board, game->board.side_to_move);
+  for (int n = 0; n < list.num_moves; n++) {
+    const move_t move = list.move[n];
+    playmove(game, move);
+    if (move_is_legal_after(game, move)) counts.push_back({move, perft(game, depth - 1)});
+    takeback(game);
+  }
+  return counts;
+}

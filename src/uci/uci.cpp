@@ -19,6 +19,7 @@
 #include "input.h"
 #include "interface.h"
 #include "movegen.h"
+#include "perft.h"
 #include "playmove.h"
 #include "rules.h"
 #include "search.h"
@@ -203,7 +204,8 @@ enum class while_thinking { GO_ON, STOP };
 // search that would end by itself goes on; one that waits for "stop" takes them for it,
 // so that they are not kept waiting for ever.
 bool waits_for_the_loop(const std::string &word) {
-  return word == "position" || word == "go" || word == "ucinewgame" || word == "setoption" || word == "register";
+  return word == "position" || word == "go" || word == "ucinewgame" || word == "setoption" || word == "register" ||
+         word == "bench";
 }
 
 while_thinking on_line_while_thinking(uci_session_t &session, const char *line, line_status status) {
@@ -489,10 +491,42 @@ clock_setting_t clock_of_go(const uci_session_t &session, const game_t *game, co
   return clock;
 }
 
+// "go perft N": the move paths of length N by their first move, and their sum. No search
+// runs, so no "bestmove" follows.
+void cmd_go_perft(uci_session_t &session, const std::vector<std::string> &words) {
+  long long depth = 0;
+  if (words.size() != 3 || !read_number(words[2], 1, MAX_PERFT_DEPTH, depth)) {
+    tell("go perft needs a depth from 1 to " + std::to_string(MAX_PERFT_DEPTH));
+    return;
+  }
+  uint64_t nodes = 0;
+  for (const perft_count_t &count : perft_by_move(session.game, int(depth))) {
+    nodes += count.paths;
+    say(move_text(session.game, count.move) + ": " + std::to_string(count.paths));
+  }
+  say("");
+  say("Nodes searched: " + std::to_string(nodes));
+}
+
+// "bench [depth]": the fixed positions searched in games of their own; the session's
+// game stays as it was.
+void cmd_bench(const std::vector<std::string> &words) {
+  long long depth = DEFAULT_BENCH_DEPTH;
+  if (words.size() > 2 || (words.size() == 2 && !read_number(words[1], 1, MAX_ITERATIONS, depth))) {
+    tell("bench takes a depth from 1 to " + std::to_string(MAX_ITERATIONS));
+    return;
+  }
+  write_output("%s", bench_report(run_bench(int(depth))).c_str());
+}
+
 void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
   game_t *game = session.game;
   if (!game) {
     say("bestmove (none)");
+    return;
+  }
+  if (words.size() > 1 && words[1] == "perft") {
+    cmd_go_perft(session, words);
     return;
   }
   const go_t go = read_go(game, words);
@@ -555,6 +589,8 @@ bool uci_line(uci_session_t &session, const char *line) {
     cmd_position(session, words);
   else if (word == "go")
     cmd_go(session, words);
+  else if (word == "bench")
+    cmd_bench(words);
   else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") {
     // Nothing runs that they could stop; nothing to register.
   } else

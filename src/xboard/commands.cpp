@@ -22,13 +22,11 @@
 
 namespace {
 
-constexpr int DEFAULT_BENCH_DEPTH = 7;
 constexpr int MINIMUM_MOVE_TIME = 1;  // "st 0": move at once with what the quick scores found
 // The clock the interface gives is cut by a margin for the time the move takes to reach
 // it: 200 ms, or 100 ms of a clock under 200 ms.
 constexpr int CLOCK_MARGIN_MS = 200;
 constexpr int SHORT_CLOCK_MARGIN_MS = 100;
-constexpr int MAX_PERFT_DEPTH = 64;
 constexpr size_t FEN_LINE_SIZE = 4096;
 
 // Leading number of a command argument; false when there is none.
@@ -434,18 +432,10 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
   const uint64_t start = get_timer();
   uint64_t nodes = 0;
   if (divide) {
-    movelist_t list;
-    generate_moves(list, game->board, game->board.side_to_move);
-    for (int n = 0; n < list.num_moves; n++) {
-      const move_t move = list.move[n];
-      playmove(game, move);
-      if (move_is_legal_after(game, move)) {
-        const uint64_t count = perft(game, int(depth) - 1);
-        nodes += count;
-        write_output("%s %llu\n", move_coordinates(*game->board.rules, move).c_str(),
-                     static_cast<unsigned long long>(count));
-      }
-      takeback(game);
+    for (const perft_count_t &count : perft_by_move(game, int(depth))) {
+      nodes += count.paths;
+      write_output("%s %llu\n", move_coordinates(*game->board.rules, count.move).c_str(),
+                   static_cast<unsigned long long>(count.paths));
     }
   } else {
     nodes = perft(game, int(depth));
@@ -463,10 +453,7 @@ void cmd_divide(loop_state_t &state, const char *input) { cmd_perft(state, input
 void cmd_bench(loop_state_t &, const char *input) {
   long depth = DEFAULT_BENCH_DEPTH;
   if (!read_int(argument_at(input, 6), depth) || depth < 1 || depth > MAX_ITERATIONS) depth = DEFAULT_BENCH_DEPTH;
-  const bench_result_t result = run_bench(int(depth));
-  const uint64_t nps = result.milliseconds ? result.nodes * 1000 / result.milliseconds : result.nodes;
-  write_output("bench %llu nodes %llu ms %llu nps\n", static_cast<unsigned long long>(result.nodes),
-               static_cast<unsigned long long>(result.milliseconds), static_cast<unsigned long long>(nps));
+  write_output("%s", bench_report(run_bench(int(depth))).c_str());
 }
 
 void cmd_board(loop_state_t &state, const char *) {
