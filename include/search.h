@@ -13,6 +13,7 @@ inline constexpr int MATE_SCORE = 16000;      // the widest window; mated at dep
 inline constexpr int MATE_THRESHOLD = 15000;  // beyond this a score is a mate score
 inline constexpr int NO_SCORE = -32000;
 inline constexpr int MAX_ITERATIONS = 60;
+inline constexpr int MAX_MULTIPV = 256;  // lines a search reports per iteration, at most
 inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
 // A mate score in moves, as interfaces show it: N when the side to move mates in N moves,
 // -N when it is mated in N.

@@ -17,7 +17,6 @@ inline constexpr int DEFAULT_HASH_MB = 24;
 inline constexpr int MAX_HASH_MB = 65536;
 inline constexpr int DEFAULT_MOVE_OVERHEAD_MS = 50;
 inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
-inline constexpr int MAX_MULTIPV = 256;
 
 // One session with an interface: its options, its game and the last good position, and
 // while a "go" runs, how it is to end. The search's hooks refer to it, so it stays where

@@ -91,6 +91,28 @@ TEST(MultiPV, OptionBoundsAndBackToOne) {
   EXPECT_NE(one.out.find(" multipv 1 "), std::string::npos) << one.out;
 }
 
+// xboard: the option in the handshake, "option MultiPV=N" read back, and N thinking lines
+// per depth with different first moves; bad values are refused and change nothing.
+TEST(MultiPV, XboardOption) {
+  const process_result_t r = run_engine_until(
+      "xboard\nprotover 2\nnew\noption MultiPV=2\noption MultiPV=0\noption MultiPV=x\noption Threat=1\n"
+      "post\nsd 5\ngo\n",
+      "\nmove ");
+  EXPECT_NE(r.out.find("feature option=\"MultiPV -spin 1 1 256\"\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error (MultiPV takes 1 to 256): 0\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error (MultiPV takes 1 to 256): x\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Error (unknown option): Threat\n"), std::string::npos) << r.out;
+  static const std::regex thinking(R"(\n\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s+1\.\s+(\S+))");
+  std::map<int, std::vector<std::string>> firsts;
+  for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), thinking); it != std::sregex_iterator(); ++it)
+    firsts[std::stoi((*it)[1])].push_back((*it)[2]);
+  ASSERT_EQ(firsts.size(), 4u) << r.out;  // depths 2 to 5
+  for (const auto &[depth, moves] : firsts) {
+    ASSERT_EQ(moves.size(), 2u) << "depth " << depth << "\n" << r.out;
+    EXPECT_NE(moves[0], moves[1]) << "depth " << depth;
+  }
+}
+
 // A search that runs over a second tells which root move it takes up and, about once a
 // second, its counts.
 TEST(Progress, RootMovesAndCountsDuringALongIteration) {

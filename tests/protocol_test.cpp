@@ -34,8 +34,10 @@ TEST(Protocol, Dialogues) {
        "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 nps=1 "
        "myname=\"Tolvaren 83\" myversion=\"[83 Feb  3 2013] (i386)\"\n"
        "feature variants=\"normal,spartan,seirawan,berolina\"\n"
+       "feature option=\"MultiPV -spin 1 1 256\"\n"
        "feature done=1\n"},
-      {"accepted and rejected are silent", "accepted setboard\nrejected variants\naccepted ping\noption x=1\n", ""},
+      {"accepted and rejected are silent", "accepted setboard\nrejected variants\naccepted ping\n", ""},
+      {"an option never announced", "option x=1\n", "Error (unknown option): x\n"},
       {"variants", "variants\n", "normal\nspartan\nseirawan\nberolina\n"},
       {"ping", "ping 7\nping\n", "pong 7\npong \n"},
       {"a result's comment is no command",

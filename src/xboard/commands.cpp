@@ -68,10 +68,30 @@ void cmd_protover(loop_state_t &, const char *) {
   write_output("feature variants=\"");
   for (const variant_t &variant : VARIANTS) write_output("%s%s", &variant == VARIANTS ? "" : ",", variant.xboard_name);
   write_output("\"\n");
+  write_output("feature option=\"MultiPV -spin 1 1 %d\"\n", MAX_MULTIPV);
   write_output("feature done=1\n");
 }
 
 void cmd_nothing(loop_state_t &, const char *) {}
+
+// "option NAME=VALUE", for the options announced in the handshake.
+void cmd_option(loop_state_t &state, const char *input) {
+  const std::string_view text = argument_at(input, 7);
+  const size_t equals = text.find('=');
+  const std::string_view name = text.substr(0, equals);
+  if (name != "MultiPV") {
+    write_output("Error (unknown option): %.*s\n", int(name.size()), name.data());
+    return;
+  }
+  const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
+  const number_read_t<int64_t> number = read_whole_number<int64_t>(value);
+  if (!number.found || !number.rest.empty() || number.value < 1 || number.value > MAX_MULTIPV) {
+    write_output("Error (MultiPV takes 1 to %d): %.*s\n", MAX_MULTIPV, int(value.size()), value.data());
+    return;
+  }
+  state.lines = int(number.value);
+  if (state.game) state.game->limits.multipv = state.lines;
+}
 
 void cmd_variants(loop_state_t &, const char *) {
   for (const variant_t &variant : VARIANTS) write_output("%s\n", variant.xboard_name);
@@ -483,7 +503,7 @@ const command_t command_table[] = {
     {"xboard", nullptr, cmd_xboard, KEPT, FOR_THE_LOOP},
     {"protover", nullptr, cmd_protover, KEPT, FOR_THE_LOOP},
     {"accepted", "rejected", cmd_nothing, AT_ONCE, ANSWERED},
-    {"option", nullptr, cmd_nothing, AT_ONCE, ANSWERED},
+    {"option", nullptr, cmd_option, KEPT, RESTARTS},
     {"variants", nullptr, cmd_variants, KEPT, FOR_THE_LOOP},
     {"variant", nullptr, cmd_variant, STOPS, FOR_THE_LOOP},
     {"new", nullptr, cmd_new, STOPS, FOR_THE_LOOP},
@@ -595,6 +615,7 @@ bool replace_game(loop_state_t &state) {
   }
   set_transposition_table_size(state.game, state.hash_size);
   start_new_game(state.game);
+  state.game->limits.multipv = state.lines;
   // The game's thinking output, while "post" is on.
   state.game->report_iteration = [&state](const game_t *game, const iteration_t &iteration) {
     if (state.post) write_output("%s", thinking_line(game, iteration).c_str());
