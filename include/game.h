@@ -155,7 +155,7 @@ struct game_t {
   // for the search's plies.
   std::vector<ply_record_t> ply;
   uint32_t default_hash_size;
-  std::shared_ptr<hash_table_t> transposition_table;  // shared with whoever searches the game
+  std::unique_ptr<hash_table_t> transposition_table;
   // Positions seen so far per value of the low 16 bits of their key. Wide counters:
   // a long game may revisit a position many hundreds of times.
   int32_t repetition_hash_table[REPETITION_TABLE_SIZE];

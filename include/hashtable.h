@@ -34,7 +34,7 @@ struct hash_table_t {
 };
 
 // A table of `nelem` empty entries; none when there is no memory for it.
-std::shared_ptr<hash_table_t> create_hash_table(uint32_t nelem);
+std::unique_ptr<hash_table_t> create_hash_table(uint32_t nelem);
 hash_table_entry_t *query_table_entry(hash_table_t *table, uint64_t key);
 void store_table_entry(hash_table_t *table, uint64_t key, int depth, int score, uint8_t flags, move_t best_move);
 void prepare_hashtable_search(hash_table_t *table);

@@ -78,7 +78,7 @@ class TranspositionTable : public ::testing::Test {
   }
   uint64_t slot_key(uint32_t index) const { return table->data[index].key; }
 
-  std::shared_ptr<hash_table_t> table;
+  std::unique_ptr<hash_table_t> table;
 };
 
 TEST_F(TranspositionTable, NewTableIsEmpty) {

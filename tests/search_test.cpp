@@ -157,16 +157,16 @@ TEST(TimeCommands, NumbersThatDoNotParseKeepThePreviousValue) {
     strcpy(line, text);
     dispatch_line(state, line);
   }
-  const game_t snapshot = *state.game;
+  const search_limits_t snapshot = state.game->limits;
   const char *bad[] = {"st -1", "st abc", "time x", "level x y z", "level 40", "sd -5", "sd x", "nps abc"};
   for (const char *text : bad) {
     char line[64];
     strcpy(line, text);
     dispatch_line(state, line);
   }
-  EXPECT_EQ(state.game->limits.time_left[WHITE], snapshot.limits.time_left[WHITE]);
-  EXPECT_EQ(state.game->limits.movestotc, snapshot.limits.movestotc);
-  EXPECT_EQ(state.game->limits.time_per_move, snapshot.limits.time_per_move);
+  EXPECT_EQ(state.game->limits.time_left[WHITE], snapshot.time_left[WHITE]);
+  EXPECT_EQ(state.game->limits.movestotc, snapshot.movestotc);
+  EXPECT_EQ(state.game->limits.time_per_move, snapshot.time_per_move);
   EXPECT_EQ(state.depth, 6);
   EXPECT_EQ(state.nps, 1000);
   end_game(state.game);

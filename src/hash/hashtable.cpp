@@ -22,12 +22,12 @@ hash_table_entry_t *bucket_of(hash_table_t *table, uint64_t key) {
 
 void hash_table_t::release_t::operator()(hash_table_entry_t *slots) const { free(slots); }
 
-std::shared_ptr<hash_table_t> create_hash_table(uint32_t nelem) {
+std::unique_ptr<hash_table_t> create_hash_table(uint32_t nelem) {
   if (nelem == 0) return nullptr;
   auto *slots =
       static_cast<hash_table_entry_t *>(calloc(size_t(nelem) + HASH_BUCKET_SLOTS, sizeof(hash_table_entry_t)));
   if (!slots) return nullptr;
-  auto table = std::make_shared<hash_table_t>();
+  auto table = std::make_unique<hash_table_t>();
   table->data.reset(slots);
   table->number_of_elements = nelem;
   return table;
