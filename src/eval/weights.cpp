@@ -196,7 +196,4 @@ int32_t &eval_weight(eval_weights_t &w, int n) {
   return slot.index < 0 ? w.*slot.scalar : (w.*slot.array)[slot.index];
 }
 
-int32_t eval_weight(const eval_weights_t &w, int n) {
-  const eval_weight_slot_t &slot = eval_weight_slots()[n];
-  return slot.index < 0 ? w.*slot.scalar : (w.*slot.array)[slot.index];
-}
+int32_t eval_weight(const eval_weights_t &w, int n) { return eval_weight(const_cast<eval_weights_t &>(w), n); }

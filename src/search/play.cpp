@@ -36,6 +36,12 @@ std::vector<move_t> root_line(const search_t &search) {
   return line;
 }
 
+// Makes a line the search's root line.
+void set_root_line(search_t &search, const std::vector<move_t> &line) {
+  for (size_t n = 0; n < line.size(); n++) search.principle_variation[n][0] = line[n];
+  search.length_of_variation[0] = int(line.size());
+}
+
 // How many moves from the start of the line are each a legal move of its position.
 int legal_prefix(game_t *game, const move_t *line, int length) {
   int valid = 0;
@@ -237,9 +243,7 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
     root.best_move = root.perm[0];
   }
   // The best line is the search's root line.
-  const std::vector<move_t> &best = root.line[root.best_move];
-  for (size_t n = 0; n < best.size(); n++) search.principle_variation[n][0] = best[n];
-  search.length_of_variation[0] = int(best.size());
+  set_root_line(search, root.line[root.best_move]);
   return true;
 }
 
@@ -431,9 +435,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
 
   if (weaker && lines > 1) {
     root.best_move = pick_weaker_move(root, lines, level);
-    const std::vector<move_t> &line = root.line[root.best_move];
-    for (size_t n = 0; n < line.size(); n++) game->search.principle_variation[n][0] = line[n];
-    game->search.length_of_variation[0] = int(line.size());
+    set_root_line(game->search, root.line[root.best_move]);
     validate_root_line(game, root.movelist.move[root.best_move]);
   }
 
