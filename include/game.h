@@ -137,6 +137,9 @@ struct search_limits_t {
   // Below the top level the engine plays weaker on purpose: a shallower search, and a
   // move chosen by chance among the best few, the lower the level the more freely.
   int32_t skill_level = MAX_SKILL_LEVEL;
+  // Hundredths of a level above skill_level: the search plays the next level up with this
+  // chance, so that a rating between two levels plays between them.
+  int32_t skill_fraction = 0;
   // The root moves a search may choose from; every legal move when empty.
   std::vector<move_t> search_moves;
   bool pondering;  // on the opponent's time: until the interface says how the game goes on

@@ -66,6 +66,25 @@ template <typename whole_t>
 number_read_t<whole_t> read_whole_number(std::string_view text);
 number_read_t<double> read_decimal_number(std::string_view text);
 
+// The largest transposition table either protocol's options offer, in megabytes.
+inline constexpr int MAX_HASH_MB = 65536;
+
+// Playing strength ---------------------------------------------------------------------
+// What people choose: a skill level from 0 to 20 (20 plays at full strength), or, with the
+// strength limited, a rating on the Elo scale the engine's levels were measured on, which
+// plays between the two levels around it.
+inline constexpr int MIN_PLAYING_ELO = 1000;
+inline constexpr int MAX_PLAYING_ELO = 2500;
+inline constexpr int DEFAULT_PLAYING_ELO = 1500;
+struct strength_t {
+  int skill_level = MAX_SKILL_LEVEL;
+  bool limited = false;  // play at `elo` rather than at `skill_level`
+  int elo = DEFAULT_PLAYING_ELO;
+};
+// The level a rating plays at, in hundredths of a level.
+int skill_for_elo(int elo);
+void apply_strength(search_limits_t &limits, const strength_t &strength);
+
 // The clock ------------------------------------------------------------------------------
 // The clock of the engine's searches in the numbers both protocols give, in milliseconds
 // and with the protocol's own margin taken off: none, a fixed time for each move, or the

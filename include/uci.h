@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game.h"
+#include "interface.h"
 #include "rules.h"
 
 // Answers the "uci" that started it, then runs until "quit" or the end of input; the
@@ -14,7 +15,6 @@ int uci_loop();
 
 // The options' defaults and ranges.
 inline constexpr int DEFAULT_HASH_MB = 24;
-inline constexpr int MAX_HASH_MB = 65536;
 inline constexpr int DEFAULT_MOVE_OVERHEAD_MS = 50;
 inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 
@@ -29,6 +29,7 @@ struct uci_session_t {
   bool analyse_mode = false;
   int move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
   int multipv = 1;  // lines per iteration
+  strength_t strength;
   // The last good position: its FEN (empty for the start position) and the moves after it.
   std::string fen;
   std::vector<std::string> moves;

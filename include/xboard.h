@@ -47,6 +47,7 @@ struct loop_state_t {
   int nps;
   int time_per_move;   // milliseconds, as last given by "st"; 0 when none
   int lines = 1;       // thinking lines per depth ("option MultiPV=N")
+  strength_t strength;  // "option Skill Level=N", "option UCI_LimitStrength=1", "option UCI_Elo=N"
   game_kinds variant;  // the game "new" and the implicit games build
   movelist_t movelist;
   bool prompt;      // the prompt before each line; "xboard" turns it off

@@ -382,7 +382,8 @@ search_result_t computer_play(game_t *game, int max_depth) {
   }
   // Several lines: each iteration finds the best `lines` moves and reports the first
   // `shown` of them. A weaker level searches a few lines to choose among, to its depth.
-  const int level = std::clamp(game->limits.skill_level, 0, MAX_SKILL_LEVEL);
+  int level = std::clamp(game->limits.skill_level, 0, MAX_SKILL_LEVEL);
+  if (level < MAX_SKILL_LEVEL && game->limits.skill_fraction > int(genrandui() % 100)) level++;
   const bool weaker = level < MAX_SKILL_LEVEL;
   const int shown = std::clamp(game->limits.multipv, 1, root.legal_moves);
   const int lines = weaker ? std::clamp(std::max(game->limits.multipv, SKILL_LINES), 1, root.legal_moves) : shown;

@@ -299,6 +299,11 @@ void answer_uci() {
   say(variants);
   say("option name UCI_AnalyseMode type check default false");
   say("option name MultiPV type spin default 1 min 1 max " + std::to_string(MAX_MULTIPV));
+  say("option name Skill Level type spin default " + std::to_string(MAX_SKILL_LEVEL) + " min 0 max " +
+      std::to_string(MAX_SKILL_LEVEL));
+  say("option name UCI_LimitStrength type check default false");
+  say("option name UCI_Elo type spin default " + std::to_string(DEFAULT_PLAYING_ELO) + " min " +
+      std::to_string(MIN_PLAYING_ELO) + " max " + std::to_string(MAX_PLAYING_ELO));
   say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
       std::to_string(MAX_MOVE_OVERHEAD_MS));
   say("uciok");
@@ -351,6 +356,12 @@ void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words
       session.game->limits.vary_opening = !session.analyse_mode;
   } else if (key == "multipv") {
     read_spin(name, value, 1, MAX_MULTIPV, session.multipv);
+  } else if (key == "skill level") {
+    read_spin(name, value, 0, MAX_SKILL_LEVEL, session.strength.skill_level);
+  } else if (key == "uci_limitstrength") {
+    read_check(name, value, session.strength.limited);
+  } else if (key == "uci_elo") {
+    read_spin(name, value, MIN_PLAYING_ELO, MAX_PLAYING_ELO, session.strength.elo);
   } else if (key == "move overhead") {
     read_spin(name, value, 0, MAX_MOVE_OVERHEAD_MS, session.move_overhead);
   } else if (key == "uci_variant") {
@@ -535,6 +546,7 @@ void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
   game->limits.max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
   game->limits.mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));
   game->limits.multipv = session.multipv;
+  apply_strength(game->limits, session.strength);
   game->check_keyboard = [&session](game_t *) { return uci_keyboard(session); };
   game->limits.pondering = false;
   game->limits.analysing = false;

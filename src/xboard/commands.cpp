@@ -60,15 +60,54 @@ void cmd_xboard(loop_state_t &state, const char *) {
   write_output("\n");
 }
 
-void cmd_protover(loop_state_t &, const char *) {
+// The options the handshake announces, read back through "option NAME=VALUE": spins take
+// a whole number in their range, checks 0 or 1.
+struct xboard_option_t {
+  const char *name;
+  bool check;
+  int low, high;
+  int (*current)(const loop_state_t &state);
+  void (*set)(loop_state_t &state, int value);
+};
+
+void set_memory(loop_state_t &state, unsigned long long megabytes);
+
+// The search's settings from the options, for the game in hand and every later one.
+void apply_options(loop_state_t &state) {
+  if (!state.game) return;
+  state.game->limits.multipv = state.lines;
+  apply_strength(state.game->limits, state.strength);
+}
+
+constexpr xboard_option_t XBOARD_OPTIONS[] = {
+    {"Hash", false, 1, MAX_HASH_MB, [](const loop_state_t &state) { return int(table_megabytes(state.hash_size)); },
+     [](loop_state_t &state, int value) { set_memory(state, unsigned(value)); }},
+    {"MultiPV", false, 1, MAX_MULTIPV, [](const loop_state_t &state) { return state.lines; },
+     [](loop_state_t &state, int value) { state.lines = value; }},
+    {"Skill Level", false, 0, MAX_SKILL_LEVEL, [](const loop_state_t &state) { return state.strength.skill_level; },
+     [](loop_state_t &state, int value) { state.strength.skill_level = value; }},
+    {"UCI_LimitStrength", true, 0, 1, [](const loop_state_t &state) { return int(state.strength.limited); },
+     [](loop_state_t &state, int value) { state.strength.limited = value != 0; }},
+    {"UCI_Elo", false, MIN_PLAYING_ELO, MAX_PLAYING_ELO,
+     [](const loop_state_t &state) { return state.strength.elo; },
+     [](loop_state_t &state, int value) { state.strength.elo = value; }},
+};
+
+void cmd_protover(loop_state_t &state, const char *) {
   write_output(
       "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 "
-      "nps=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
+      "nps=1 exclude=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
       PROGRAM_NAME, VERSION_NUMBER, BUILD_LABEL, ARCH_LABEL);
   write_output("feature variants=\"");
   for (const variant_t &variant : VARIANTS) write_output("%s%s", &variant == VARIANTS ? "" : ",", variant.xboard_name);
   write_output("\"\n");
-  write_output("feature option=\"MultiPV -spin 1 1 %d\"\n", MAX_MULTIPV);
+  for (const xboard_option_t &option : XBOARD_OPTIONS) {
+    if (option.check)
+      write_output("feature option=\"%s -check %d\"\n", option.name, option.current(state));
+    else
+      write_output("feature option=\"%s -spin %d %d %d\"\n", option.name, option.current(state), option.low,
+                   option.high);
+  }
   write_output("feature done=1\n");
 }
 
@@ -79,18 +118,21 @@ void cmd_option(loop_state_t &state, const char *input) {
   const std::string_view text = argument_at(input, 7);
   const size_t equals = text.find('=');
   const std::string_view name = text.substr(0, equals);
-  if (name != "MultiPV") {
+  const xboard_option_t *option = std::find_if(std::begin(XBOARD_OPTIONS), std::end(XBOARD_OPTIONS),
+                                               [name](const xboard_option_t &o) { return name == o.name; });
+  if (option == std::end(XBOARD_OPTIONS)) {
     write_output("Error (unknown option): %.*s\n", int(name.size()), name.data());
     return;
   }
   const std::string_view value = equals == std::string_view::npos ? std::string_view() : text.substr(equals + 1);
   const number_read_t<int64_t> number = read_whole_number<int64_t>(value);
-  if (!number.found || !number.rest.empty() || number.value < 1 || number.value > MAX_MULTIPV) {
-    write_output("Error (MultiPV takes 1 to %d): %.*s\n", MAX_MULTIPV, int(value.size()), value.data());
+  if (!number.found || !number.rest.empty() || number.value < option->low || number.value > option->high) {
+    write_output("Error (%s takes %d to %d): %.*s\n", option->name, option->low, option->high, int(value.size()),
+                 value.data());
     return;
   }
-  state.lines = int(number.value);
-  if (state.game) state.game->limits.multipv = state.lines;
+  option->set(state, int(number.value));
+  apply_options(state);
 }
 
 void cmd_variants(loop_state_t &, const char *) {
@@ -133,7 +175,10 @@ void cmd_memory(loop_state_t &state, const char *input) {
   const std::string_view text = argument_at(input, 7);
   const number_read_t<uint64_t> number = read_whole_number<uint64_t>(text);
   if (!number.found || text[0] == '-') return;
-  const unsigned long long megabytes = number.value;
+  set_memory(state, number.value);
+}
+
+void set_memory(loop_state_t &state, unsigned long long megabytes) {
   const uint64_t entries = table_entries_in_megabytes(megabytes);
   if (!table_fits(state.game, entries)) {
     write_output("telluser Memory %llu MB: only %llu MB free; the transposition table stays as it was\n", megabytes,
@@ -615,7 +660,7 @@ bool replace_game(loop_state_t &state) {
   }
   set_transposition_table_size(state.game, state.hash_size);
   start_new_game(state.game);
-  state.game->limits.multipv = state.lines;
+  apply_options(state);
   // The game's thinking output, while "post" is on.
   state.game->report_iteration = [&state](const game_t *game, const iteration_t &iteration) {
     if (state.post) write_output("%s", thinking_line(game, iteration).c_str());
