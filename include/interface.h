@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "game.h"
 #include "rules.h"
@@ -112,5 +113,9 @@ std::string short_move_string(const rules_t &rules, move_t move);
 // Plays the move the text names (e2e4, e7e8q, g1f3h, h1e1h, H@b1, O-O); false, with the
 // game as it was, when it names no legal move.
 bool input_move(game_t *game, const char *move);
+// The move a text names in the game's position, or none when it names no legal move.
+move_t legal_move_named(game_t *game, const char *text);
+// Every legal move in the game's position.
+std::vector<move_t> legal_moves(game_t *game);
 // Whether the text has the form of a move ("e2e4", "g1f3h", "H@b1", "O-O", "Nf3").
 bool looks_like_move(const char *text);

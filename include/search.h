@@ -39,6 +39,9 @@ bool limit_reached(game_t *game);
 // apart, give or take a look at the clock), the root moves each time, both only once the
 // search has run for an interval.
 void report_progress(game_t *game, move_t currmove, int currmovenumber);
+// The search takes up the root move `move`, the `number`th in its order: noted for the
+// interface's status requests, and reported as progress.
+void take_up_root_move(game_t *game, move_t move, int number);
 void backup_principle_variation(game_t *game, int depth, move_t move);
 int count_repetition(const game_t *game);
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "game.h"
 #include "input.h"
@@ -48,6 +49,11 @@ struct loop_state_t {
   int time_per_move;   // milliseconds, as last given by "st"; 0 when none
   int lines = 1;       // thinking lines per depth ("option MultiPV=N")
   strength_t strength;  // "option Skill Level=N", "option UCI_LimitStrength=1", "option UCI_Elo=N"
+  // Root moves left out of the analysis ("exclude MOVE", "exclude all"), for the position
+  // they were named in: any other position has every move back.
+  std::vector<move_t> excluded;
+  uint64_t excluded_key = 0;
+  uint32_t excluded_ply = 0;
   game_kinds variant;  // the game "new" and the implicit games build
   movelist_t movelist;
   bool prompt;      // the prompt before each line; "xboard" turns it off
@@ -93,6 +99,9 @@ struct command_t {
 const command_t *find_command(const char *input);
 // Ends the current game and builds the next; false (and no game) when it cannot be built.
 bool replace_game(loop_state_t &state);
+// The root moves an analysis searches: none named (every legal move) when nothing is
+// excluded, else those not excluded; false when every move is.
+bool analysis_root_moves(loop_state_t &state, std::vector<move_t> &moves);
 // Tells the interface when the table had to be smaller than asked for.
 void report_table_size(const game_t *game, uint64_t requested);
 // Answers a line that is no command: plays it as a move or refuses it.

@@ -159,3 +159,19 @@ bool looks_like_move(const char *text) {
   }
   return has_digit;
 }
+
+move_t legal_move_named(game_t *game, const char *text) {
+  if (!input_move(game, text)) return 0;
+  const move_t move = game->ply[game->moves_played - 1].move;
+  takeback(game);
+  return move;
+}
+
+std::vector<move_t> legal_moves(game_t *game) {
+  movelist_t list;
+  generate_moves(list, game->board, game->board.side_to_move);
+  std::vector<move_t> moves;
+  for (int n = 0; n < list.num_moves; n++)
+    if (move_is_legal_here(game, list.move[n])) moves.push_back(list.move[n]);
+  return moves;
+}

@@ -2,6 +2,7 @@
 // ply with an aspiration window, reordering by effort, the mate stop, the reports.
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "eval.h"
@@ -98,6 +99,8 @@ void reset_search_state(game_t *game) {
   game->search.pause_analysis = false;
   game->search.shown_depth = 1;
   game->search.last_progress = 0;
+  game->search.current_move = 0;
+  game->search.current_move_number = 0;
 }
 
 // Step 6: every root move gets a quick score from a search of draft 0.
@@ -192,7 +195,7 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
       beta = best_score + 1;
     }
     int score = 0;
-    if (game->report_progress) report_progress(game, move, n + 1);
+    take_up_root_move(game, move, n + 1);
     if (!search_root_move(game, root, n, 0, depth, in_check, alpha, beta, score)) return false;
     root.score[index] = root.eval[index] = score;
     root.node_count[index] = int(game->search.moves_searched - noted);
@@ -224,7 +227,7 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
         beta = best_score + 1;
       }
       int score = 0;
-      if (game->report_progress) report_progress(game, move, n + 1);
+      take_up_root_move(game, move, n + 1);
       if (!search_root_move(game, root, n, k, depth, in_check, alpha, beta, score)) return false;
       root.score[index] = root.eval[index] = score;
       root.node_count[index] = int(search.moves_searched - noted);
@@ -251,8 +254,11 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
 constexpr int SKILL_LINES = 4;
 constexpr int SKILL_PAWN = 100;
 
-// The iterations a level searches, as shown to the interface.
+// The iterations a level searches, as shown to the interface, and the nodes after which
+// it starts no further one: each level up searches about half as much again, so that the
+// levels stay apart at any clock.
 int skill_depth(int level) { return 1 + level; }
+uint32_t skill_nodes(int level) { return uint32_t(1000 * std::exp2(0.6 * level)); }
 
 // The move a weaker level plays, among the lines the search found: each line's score gets
 // a push, larger for the worse lines and by chance, the more so the lower the level; the
@@ -425,6 +431,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
       if (game->limits.mate_limit > 0 && best_score > 0 && mate_in_moves(best_score) <= game->limits.mate_limit) break;
     }
     if (!completed || game->search.abort_search) break;
+    if (weaker && game->search.moves_searched >= skill_nodes(level)) break;
     // Pondering and analysis stop when a line waits (through the clock test below); their
     // lines are read by the loop and the analysis driver, not here.
     if (!game->limits.pondering && game->check_keyboard && game->check_keyboard(game)) break;

@@ -163,6 +163,12 @@ bool limit_reached(game_t *game) {
   return state.abort_search;
 }
 
+void take_up_root_move(game_t *game, move_t move, int number) {
+  game->search.current_move = move;
+  game->search.current_move_number = number;
+  if (game->report_progress) report_progress(game, move, number);
+}
+
 void report_progress(game_t *game, move_t currmove, int currmovenumber) {
   search_t &state = game->search;
   const uint64_t now = get_timer() - game->limits.start_time;

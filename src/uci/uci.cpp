@@ -411,14 +411,6 @@ void cmd_position(uci_session_t &session, const std::vector<std::string> &words)
   set_up(session.game, session.fen, session.moves, unused);
 }
 
-// The move a text names in the game's position, or none when it names no legal move.
-move_t legal_move_named(game_t *game, const std::string &text) {
-  if (!input_move(game, text.c_str())) return 0;
-  const move_t move = game->ply[game->moves_played - 1].move;
-  takeback(game);
-  return move;
-}
-
 struct go_t {
   long long time[2] = {-1, -1}, increment[2] = {0, 0};
   long long moves_to_go = 0, move_time = -1, depth = 0, nodes = 0, mate = 0;
@@ -466,7 +458,7 @@ go_t read_go(game_t *game, const std::vector<std::string> &words) {
     else if (word == "searchmoves") {
       // The words after it that have a move's form; those that name no legal move are said.
       for (; n + 1 < words.size() && looks_like_move(words[n + 1].c_str()); n++) {
-        if (const move_t move = legal_move_named(game, words[n + 1]))
+        if (const move_t move = legal_move_named(game, words[n + 1].c_str()))
           go.search_moves.push_back(move);
         else
           tell("searchmoves: " + words[n + 1] + " is no legal move here");

@@ -135,6 +135,55 @@ void cmd_option(loop_state_t &state, const char *input) {
   apply_options(state);
 }
 
+// The exclusions of the position in hand; those named in another position are dropped.
+std::vector<move_t> &exclusions(loop_state_t &state) {
+  const game_t *game = state.game;
+  if (state.excluded_key != game->board.hash || state.excluded_ply != game->moves_played) {
+    state.excluded.clear();
+    state.excluded_key = game->board.hash;
+    state.excluded_ply = game->moves_played;
+  }
+  return state.excluded;
+}
+
+// "exclude MOVE", "exclude all", "include MOVE", "include all": the root moves the
+// analysis leaves out, in this position.
+void change_exclusions(loop_state_t &state, const char *input, bool exclude) {
+  if (!state.game) return;
+  const char *text = argument_at(input, 8);
+  std::vector<move_t> &excluded = exclusions(state);
+  if (strcmp(text, "all") == 0) {
+    excluded = exclude ? legal_moves(state.game) : std::vector<move_t>();
+    return;
+  }
+  const move_t move = legal_move_named(state.game, text);
+  if (!move) {
+    write_output("Error (not a legal move here): %s\n", text);
+    return;
+  }
+  const auto found = std::find(excluded.begin(), excluded.end(), move);
+  if (exclude && found == excluded.end()) excluded.push_back(move);
+  if (!exclude && found != excluded.end()) excluded.erase(found);
+}
+
+void cmd_exclude(loop_state_t &state, const char *input) { change_exclusions(state, input, true); }
+
+void cmd_include(loop_state_t &state, const char *input) { change_exclusions(state, input, false); }
+
+// ".": in analysis, where the search stands: "stat01: TIME NODES DEPTH LEFT TOTAL MOVE",
+// the time in centiseconds, the root moves left to search and their number.
+void cmd_status(loop_state_t &state, const char *) {
+  const game_t *game = state.game;
+  if (!game || !game->limits.analysing) return;
+  const search_t &search = game->search;
+  const int total = search.root.legal_moves;
+  const int number = std::clamp(search.current_move_number, 0, total);
+  const uint64_t centiseconds = (get_timer() - game->limits.start_time) / 10000;
+  write_output("stat01: %llu %u %d %d %d %s\n", static_cast<unsigned long long>(centiseconds), search.moves_searched,
+               search.shown_depth, total - number, total,
+               search.current_move ? short_move_string(*game->board.rules, search.current_move).c_str() : "");
+}
+
 void cmd_variants(loop_state_t &, const char *) {
   for (const variant_t &variant : VARIANTS) write_output("%s\n", variant.xboard_name);
 }
@@ -593,7 +642,10 @@ const command_t command_table[] = {
     {"moves", nullptr, cmd_moves, KEPT, FOR_THE_LOOP},
     {"quit", nullptr, nullptr, STOPS, FOR_THE_LOOP},  // the loop ends at it
     // Lines of the protocol that ask nothing of this engine.
-    {".", "bk", cmd_nothing, KEPT, ANSWERED},
+    {".", nullptr, cmd_status, KEPT, ANSWERED},
+    {"bk", nullptr, cmd_nothing, KEPT, ANSWERED},
+    {"exclude", nullptr, cmd_exclude, KEPT, FOR_THE_LOOP},
+    {"include", nullptr, cmd_include, KEPT, FOR_THE_LOOP},
     {"draw", nullptr, cmd_nothing, AT_ONCE, ANSWERED},  // offers are declined by playing on
     {"computer", "name", cmd_nothing, AT_ONCE, ANSWERED},
     {"rating", "ics", cmd_nothing, AT_ONCE, ANSWERED},
@@ -647,6 +699,15 @@ bool edit_position_line(loop_state_t &state, const char *input) {
     return false;
   }
   return true;
+}
+
+bool analysis_root_moves(loop_state_t &state, std::vector<move_t> &moves) {
+  moves.clear();
+  const std::vector<move_t> &excluded = exclusions(state);
+  if (excluded.empty()) return true;
+  for (const move_t move : legal_moves(state.game))
+    if (std::find(excluded.begin(), excluded.end(), move) == excluded.end()) moves.push_back(move);
+  return !moves.empty();
 }
 
 // Ends the current game and builds the next one; false (and no game) when it cannot be built.

@@ -76,10 +76,12 @@ void loop_tail(loop_state_t &state) {
     else if (state.may_ponder && game->ponder_move)
       computer_ponder(game);
   }
-  if (game->limits.analysing && !lines_put_aside()) {
+  // With every root move excluded there is nothing to analyse until the next line.
+  if (game->limits.analysing && !lines_put_aside() && analysis_root_moves(state, game->limits.search_moves)) {
     game->check_keyboard = [&state](game_t *searched) { return keyboard_input_analyse(state, searched); };
     computer_analyse(game);
   }
+  game->limits.search_moves.clear();
 }
 
 }  // namespace
