@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <regex>
@@ -184,6 +185,122 @@ TEST(Perft, GoPerftInEveryGame) {
   }
   const process_result_t bad = run_engine_until("uci\ngo perft 0\ngo perft\nisready\n", "readyok");
   EXPECT_NE(bad.out.find("info string go perft needs a depth from 1 to 64"), std::string::npos) << bad.out;
+}
+
+// The thinking lines' first moves, by depth: "  D  SCORE TIME NODES 1. MOVE ..." (or
+// "1. ... MOVE" with Black to move).
+std::map<int, std::vector<std::string>> thinking_firsts(const std::string &out) {
+  static const std::regex thinking(R"(\n\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s+1\.(?: \.\.\.)?\s+(\S+))");
+  std::map<int, std::vector<std::string>> firsts;
+  for (auto it = std::sregex_iterator(out.begin(), out.end(), thinking); it != std::sregex_iterator(); ++it)
+    firsts[std::stoi((*it)[1])].push_back((*it)[2]);
+  return firsts;
+}
+
+// python-chess's xboard analyse(board, limit, root_moves=[M]) in each game: after the
+// position, "exclude all", "include M", "post", "analyze"; every line then starts with M.
+// "." while it runs answers the status line with one root move, and "exit" ends it.
+TEST(Exclusion, RootMovesOfPythonChessInEveryGame) {
+  const struct {
+    const char *variant, *move, *shown;
+  } cases[] = {
+      {"normal", "a2a3", "a3"},
+      {"spartan", "a2a3", "a3"},
+      {"seirawan", "a2a3", "a3"},
+      {"berolina", "a2b3", "b3"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.variant);
+    engine_process_t engine;
+    for (const std::string line : {"xboard", "protover 2", "new", "force"}) engine.send(line);
+    if (std::string(c.variant) != "normal") engine.send(std::string("variant ") + c.variant);
+    engine.send("exclude all");
+    engine.send(std::string("include ") + c.move);
+    engine.send("post");
+    engine.send("analyze");
+    ASSERT_TRUE(engine.wait_for("\n  6 ", 20000)) << engine.output;
+    const size_t from = engine.output.size();
+    engine.send(".");
+    ASSERT_TRUE(engine.wait_for("stat01:", 5000, from)) << engine.output;
+    engine.send("exit");
+    engine.send("ping 1");
+    ASSERT_TRUE(engine.wait_for("pong 1", 5000)) << engine.output;
+    EXPECT_EQ(engine.finish(5000), 0);
+    EXPECT_NE(engine.output.find("exclude=1"), std::string::npos);
+    EXPECT_EQ(engine.output.find("Error"), std::string::npos) << engine.output;
+    const std::map<int, std::vector<std::string>> firsts = thinking_firsts(engine.output);
+    ASSERT_GE(firsts.size(), 5u) << engine.output;
+    for (const auto &[depth, moves] : firsts)
+      for (const std::string &move : moves) EXPECT_EQ(move, c.shown) << "depth " << depth;
+    static const std::regex status(R"(\nstat01: \d+ \d+ \d+ 0 1 (\S+)\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(engine.output, m, status)) << engine.output;
+    EXPECT_EQ(m[1], c.shown);
+  }
+}
+
+// What exclusions keep and drop: several moves left out, one brought back, a bad move
+// refused; a new position brings every move back; with every move left out the analysis
+// has nothing to say, and "include all" starts it again.
+TEST(Exclusion, KeptForThePositionOnly) {
+  const process_result_t r = run_engine_until(
+      "xboard\nprotover 2\nnew\nforce\noption MultiPV=30\nexclude e2e4\nexclude d2d4\nexclude g1f3\n"
+      "include g1f3\nexclude e2e5\nexclude all\nping 1\nanalyze\nping 2\ninclude all\nexclude e2e4\n"
+      "exclude d2d4\nsd 3\nping 3\n",
+      "\n  3 ", 18);
+  EXPECT_NE(r.out.find("Error (not a legal move here): e2e5\n"), std::string::npos) << r.out;
+  const size_t idle = r.out.find("pong 2");
+  ASSERT_NE(idle, std::string::npos) << r.out;
+  EXPECT_TRUE(thinking_firsts(r.out.substr(r.out.find("pong 1"), idle - r.out.find("pong 1"))).empty())
+      << "every move excluded: no analysis\n"
+      << r.out;
+  const std::map<int, std::vector<std::string>> firsts = thinking_firsts(r.out.substr(idle));
+  ASSERT_TRUE(firsts.count(2)) << r.out;
+  const std::vector<std::string> &lines = firsts.at(2);
+  EXPECT_EQ(lines.size(), 18u) << r.out;  // 20 moves, two excluded
+  for (const std::string &move : lines) {
+    EXPECT_NE(move, "e4");
+    EXPECT_NE(move, "d4");
+  }
+
+  // Another position: every move is back.
+  const process_result_t moved = run_engine_until(
+      "xboard\nprotover 2\nnew\nforce\nexclude all\ne2e4\nundo\npost\nanalyze\n", "\n  4 ");
+  EXPECT_FALSE(thinking_firsts(moved.out).empty()) << moved.out;
+}
+
+// The strength options in both handshakes, read back in both protocols; a weak level
+// plays legal moves at once, within a shallow depth.
+TEST(Strength, OptionsInBothProtocols) {
+  const process_result_t uci = run_engine_until(
+      "uci\nsetoption name Skill Level value 21\nsetoption name UCI_Elo value 999\n"
+      "setoption name UCI_LimitStrength value maybe\nsetoption name Skill Level value 2\n"
+      "position startpos moves e2e4\ngo wtime 60000 btime 60000\n",
+      "bestmove");
+  for (const char *line :
+       {"option name Skill Level type spin default 20 min 0 max 20\n",
+        "option name UCI_LimitStrength type check default false\n", "option name UCI_Elo type spin default ",
+        "info string option Skill Level takes a number from 0 to 20, not '21'",
+        "info string option UCI_Elo takes a number from ", "info string option UCI_LimitStrength takes true or false"})
+    EXPECT_NE(uci.out.find(line), std::string::npos) << line << "\n" << uci.out;
+  static const std::regex depth(R"(\ninfo depth (\d+) .* pv )");
+  int deepest = 0;
+  for (auto it = std::sregex_iterator(uci.out.begin(), uci.out.end(), depth); it != std::sregex_iterator(); ++it)
+    deepest = std::max(deepest, std::stoi((*it)[1]));
+  EXPECT_GE(deepest, 1) << uci.out;
+  EXPECT_LE(deepest, 4) << "level 2 searches three iterations at most\n" << uci.out;
+
+  const process_result_t xboard = run_engine_until(
+      "xboard\nprotover 2\nnew\noption UCI_LimitStrength=1\noption UCI_Elo=900\noption UCI_Elo=1000\n"
+      "option Skill Level=x\noption Hash=8\npost\nlevel 0 1 0\ngo\n",
+      "\nmove ");
+  for (const char *line : {"feature option=\"Hash -spin ", "feature option=\"Skill Level -spin 20 0 20\"\n",
+                           "feature option=\"UCI_LimitStrength -check 0\"\n", "feature option=\"UCI_Elo -spin ",
+                           "Error (UCI_Elo takes ", "Error (Skill Level takes 0 to 20): x\n"})
+    EXPECT_NE(xboard.out.find(line), std::string::npos) << line << "\n" << xboard.out;
+  const std::map<int, std::vector<std::string>> firsts = thinking_firsts(xboard.out);
+  ASSERT_FALSE(firsts.empty()) << xboard.out;
+  EXPECT_EQ(firsts.rbegin()->first, 2) << "the lowest rating plays level 0: one iteration\n" << xboard.out;
 }
 
 }  // namespace

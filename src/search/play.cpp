@@ -254,10 +254,10 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
 constexpr int SKILL_LINES = 4;
 constexpr int SKILL_PAWN = 100;
 
-// The iterations a level searches, as shown to the interface, and the nodes after which
-// it starts no further one: each level up searches about half as much again, so that the
-// levels stay apart at any clock.
-int skill_depth(int level) { return 1 + level; }
+// The iterations a level searches (level 0 one, each level one more), and the nodes
+// after which it starts no further one: each level up searches about half as much again,
+// so that the levels stay apart at any clock.
+int skill_depth(int level) { return 2 + level; }
 uint32_t skill_nodes(int level) { return uint32_t(1000 * std::exp2(0.6 * level)); }
 
 // The move a weaker level plays, among the lines the search found: each line's score gets

@@ -136,6 +136,8 @@ void cmd_option(loop_state_t &state, const char *input) {
 }
 
 // The exclusions of the position in hand; those named in another position are dropped.
+// (Going back by "undo", "remove", "setboard" or a new game drops them as well, even into
+// the position they were named in.)
 std::vector<move_t> &exclusions(loop_state_t &state) {
   const game_t *game = state.game;
   if (state.excluded_key != game->board.hash || state.excluded_ply != game->moves_played) {
@@ -179,9 +181,10 @@ void cmd_status(loop_state_t &state, const char *) {
   const int total = search.root.legal_moves;
   const int number = std::clamp(search.current_move_number, 0, total);
   const uint64_t centiseconds = (get_timer() - game->limits.start_time) / 10000;
+  std::string move = search.current_move ? short_move_string(*game->board.rules, search.current_move) : "";
+  move.erase(0, move.find_first_not_of(' '));
   write_output("stat01: %llu %u %d %d %d %s\n", static_cast<unsigned long long>(centiseconds), search.moves_searched,
-               search.shown_depth, total - number, total,
-               search.current_move ? short_move_string(*game->board.rules, search.current_move).c_str() : "");
+               search.shown_depth, total - number, total, move.c_str());
 }
 
 void cmd_variants(loop_state_t &, const char *) {
@@ -269,6 +272,7 @@ void take_back(loop_state_t &state, int plies) {
   if (!state.game) return;
   for (int n = 0; n < plies && state.game->moves_played > 0; n++) takeback(state.game);
   state.game->ponder_move = 0;
+  state.excluded.clear();
 }
 
 void cmd_undo(loop_state_t &state, const char *) { take_back(state, 1); }
@@ -284,6 +288,7 @@ void set_position(loop_state_t &state, const char *fen) {
   }
   setup_fen_position(state.game, fen);
   state.game->ponder_move = 0;
+  state.excluded.clear();
   state.result_shown = false;
 }
 
@@ -714,6 +719,7 @@ bool analysis_root_moves(loop_state_t &state, std::vector<move_t> &moves) {
 bool replace_game(loop_state_t &state) {
   end_game(state.game);
   state.result_shown = false;
+  state.excluded.clear();
   state.game = create_variant_game(rules_of(state.variant));
   if (!state.game) {
     write_output("telluser Could not initialise game!\n");
