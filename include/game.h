@@ -60,10 +60,10 @@ struct search_t {
   uint32_t moves_searched;
   int32_t positions_in_hashtable;
   int32_t branches_pruned;
-  int32_t seldepth;        // the deepest ply from the root any search or quiescence node reached
-  int32_t shown_depth;     // the running iteration's depth as shown to the interface
-  uint64_t last_progress;  // when the counts were last reported, from the search's start
-  move_t current_move;         // the root move being searched, and its place in the order (1 for the
+  int32_t seldepth;             // the deepest ply from the root any search or quiescence node reached
+  int32_t shown_depth;          // the running iteration's depth as shown to the interface
+  uint64_t last_progress;       // when the counts were last reported, from the search's start
+  move_t current_move;          // the root move being searched, and its place in the order (1 for the
   int32_t current_move_number;  // first); none before the first
   uint64_t progress_interval = PROGRESS_INTERVAL_US;
   bool abort_search;

@@ -86,6 +86,16 @@ struct strength_t {
 int skill_for_elo(int elo);
 void apply_strength(search_limits_t &limits, const strength_t &strength);
 
+// Win, draw and loss ----------------------------------------------------------------------
+// The chances, per mille and summing to 1000, that the side a score is for wins, draws
+// and loses, by a model of the engine's own games; a mate is a sure win or loss.
+struct wdl_t {
+  int win, draw, loss;
+};
+wdl_t win_draw_loss(int score, int material);
+// The material the model takes: the pieces on the board other than pawns and kings.
+int material_count(const board_t &board);
+
 // The clock ------------------------------------------------------------------------------
 // The clock of the engine's searches in the numbers both protocols give, in milliseconds
 // and with the protocol's own margin taken off: none, a fixed time for each move, or the

@@ -30,6 +30,7 @@ struct uci_session_t {
   int move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
   int multipv = 1;  // lines per iteration
   strength_t strength;
+  bool show_wdl = false;  // "wdl W D L" on each info line with a score
   // The last good position: its FEN (empty for the start position) and the moves after it.
   std::string fen;
   std::vector<std::string> moves;

@@ -46,8 +46,8 @@ struct loop_state_t {
   int depth;
   uint64_t hash_size;
   int nps;
-  int time_per_move;   // milliseconds, as last given by "st"; 0 when none
-  int lines = 1;       // thinking lines per depth ("option MultiPV=N")
+  int time_per_move;    // milliseconds, as last given by "st"; 0 when none
+  int lines = 1;        // thinking lines per depth ("option MultiPV=N")
   strength_t strength;  // "option Skill Level=N", "option UCI_LimitStrength=1", "option UCI_Elo=N"
   // Root moves left out of the analysis ("exclude MOVE", "exclude all"), for the position
   // they were named in: any other position has every move back.

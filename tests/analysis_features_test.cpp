@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "interface.h"
+#include "search.h"
 #include "support.h"
 
 namespace {
@@ -264,8 +266,8 @@ TEST(Exclusion, KeptForThePositionOnly) {
   }
 
   // Another position: every move is back.
-  const process_result_t moved = run_engine_until(
-      "xboard\nprotover 2\nnew\nforce\nexclude all\ne2e4\nundo\npost\nanalyze\n", "\n  4 ");
+  const process_result_t moved =
+      run_engine_until("xboard\nprotover 2\nnew\nforce\nexclude all\ne2e4\nundo\npost\nanalyze\n", "\n  4 ");
   EXPECT_FALSE(thinking_firsts(moved.out).empty()) << moved.out;
 }
 
@@ -301,6 +303,45 @@ TEST(Strength, OptionsInBothProtocols) {
   const std::map<int, std::vector<std::string>> firsts = thinking_firsts(xboard.out);
   ASSERT_FALSE(firsts.empty()) << xboard.out;
   EXPECT_EQ(firsts.rbegin()->first, 2) << "the lowest rating plays level 0: one iteration\n" << xboard.out;
+}
+
+// The model: chances per mille that sum to 1000, rise with the score, mirror between the
+// sides, and are sure for a mate.
+TEST(Wdl, Model) {
+  int last_win = -1;
+  for (int score = -1500; score <= 1500; score += 50) {
+    const wdl_t wdl = win_draw_loss(score, 14);
+    EXPECT_EQ(wdl.win + wdl.draw + wdl.loss, 1000) << score;
+    EXPECT_GE(wdl.draw, 0) << score;
+    EXPECT_GE(wdl.win, last_win) << score;
+    last_win = wdl.win;
+    const wdl_t mirrored = win_draw_loss(-score, 14);
+    EXPECT_EQ(wdl.win, mirrored.loss) << score;
+  }
+  EXPECT_GT(win_draw_loss(1000, 14).win, 900);
+  EXPECT_LT(win_draw_loss(0, 14).win, 250);
+  EXPECT_EQ(win_draw_loss(MATE_SCORE - 5, 14).win, 1000);
+  EXPECT_EQ(win_draw_loss(-MATE_SCORE + 4, 0).loss, 1000);
+}
+
+// UCI_ShowWDL: off by default; on, every scored info line has "wdl W D L" after its score.
+TEST(Wdl, ShownOnlyWhenAsked) {
+  const process_result_t off = run_engine_until("uci\nposition startpos\ngo depth 4\n", "bestmove");
+  EXPECT_NE(off.out.find("option name UCI_ShowWDL type check default false\n"), std::string::npos);
+  EXPECT_EQ(off.out.find(" wdl "), std::string::npos) << off.out;
+  const process_result_t on = run_engine_until(
+      "uci\nsetoption name UCI_ShowWDL value true\nsetoption name MultiPV value 2\nposition fen "
+      "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1\ngo depth 4\n",
+      "bestmove");
+  static const std::regex scored(R"(\ninfo depth \d+ .*score (?:cp|mate) -?\d+ (wdl (\d+) (\d+) (\d+) )?nodes)");
+  int lines = 0;
+  for (auto it = std::sregex_iterator(on.out.begin(), on.out.end(), scored); it != std::sregex_iterator(); ++it) {
+    ASSERT_TRUE((*it)[1].matched) << (*it)[0];
+    EXPECT_EQ(std::stoi((*it)[2]) + std::stoi((*it)[3]) + std::stoi((*it)[4]), 1000) << (*it)[0];
+    lines++;
+  }
+  EXPECT_GE(lines, 4) << on.out;
+  EXPECT_NE(on.out.find("score mate 1 wdl 1000 0 0 "), std::string::npos) << on.out;
 }
 
 }  // namespace

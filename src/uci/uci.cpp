@@ -64,7 +64,7 @@ bool read_number(const std::string &text, long long low, long long high, long lo
 
 // The game ---------------------------------------------------------------------------------
 
-void report_iteration(const game_t *game, const iteration_t &iteration);
+void report_iteration(const uci_session_t &session, const game_t *game, const iteration_t &iteration);
 void report_progress(const game_t *game, const progress_t &progress);
 
 uint64_t hash_entries(int megabytes) { return table_entries_in_megabytes(uint64_t(megabytes)); }
@@ -127,7 +127,9 @@ bool new_game(uci_session_t &session) {
   game->default_hash_size = uint32_t(hash_entries(session.hash_mb));
   start_new_game(game);
   report_table(session, game);
-  game->report_iteration = report_iteration;
+  game->report_iteration = [&session](const game_t *searched, const iteration_t &iteration) {
+    report_iteration(session, searched, iteration);
+  };
   game->report_progress = report_progress;
   game->limits.move_after_draw = true;
   game->limits.vary_opening = !session.analyse_mode;
@@ -148,7 +150,7 @@ std::string score_text(int score) {
 }
 
 // An "info" line for each completed iteration; one the clock cut short says nothing.
-void report_iteration(const game_t *game, const iteration_t &iteration) {
+void report_iteration(const uci_session_t &session, const game_t *game, const iteration_t &iteration) {
   if (!iteration.completed) return;
   const int depth = iteration.depth, score = iteration.score;
   const uint64_t milliseconds = iteration.microseconds / 1000;
@@ -161,6 +163,10 @@ void report_iteration(const game_t *game, const iteration_t &iteration) {
   line += std::to_string(iteration.multipv);
   line += " score ";
   line += score_text(score);
+  if (session.show_wdl) {
+    const wdl_t wdl = win_draw_loss(score, material_count(game->board));
+    line += " wdl " + std::to_string(wdl.win) + " " + std::to_string(wdl.draw) + " " + std::to_string(wdl.loss);
+  }
   line += " nodes ";
   line += std::to_string(nodes);
   line += " nps ";
@@ -302,6 +308,7 @@ void answer_uci() {
   say("option name Skill Level type spin default " + std::to_string(MAX_SKILL_LEVEL) + " min 0 max " +
       std::to_string(MAX_SKILL_LEVEL));
   say("option name UCI_LimitStrength type check default false");
+  say("option name UCI_ShowWDL type check default false");
   say("option name UCI_Elo type spin default " + std::to_string(DEFAULT_PLAYING_ELO) + " min " +
       std::to_string(MIN_PLAYING_ELO) + " max " + std::to_string(MAX_PLAYING_ELO));
   say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
@@ -360,6 +367,8 @@ void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words
     read_spin(name, value, 0, MAX_SKILL_LEVEL, session.strength.skill_level);
   } else if (key == "uci_limitstrength") {
     read_check(name, value, session.strength.limited);
+  } else if (key == "uci_showwdl") {
+    read_check(name, value, session.show_wdl);
   } else if (key == "uci_elo") {
     read_spin(name, value, MIN_PLAYING_ELO, MAX_PLAYING_ELO, session.strength.elo);
   } else if (key == "move overhead") {

@@ -88,8 +88,7 @@ constexpr xboard_option_t XBOARD_OPTIONS[] = {
      [](loop_state_t &state, int value) { state.strength.skill_level = value; }},
     {"UCI_LimitStrength", true, 0, 1, [](const loop_state_t &state) { return int(state.strength.limited); },
      [](loop_state_t &state, int value) { state.strength.limited = value != 0; }},
-    {"UCI_Elo", false, MIN_PLAYING_ELO, MAX_PLAYING_ELO,
-     [](const loop_state_t &state) { return state.strength.elo; },
+    {"UCI_Elo", false, MIN_PLAYING_ELO, MAX_PLAYING_ELO, [](const loop_state_t &state) { return state.strength.elo; },
      [](loop_state_t &state, int value) { state.strength.elo = value; }},
 };
 
