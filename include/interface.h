@@ -74,8 +74,8 @@ inline constexpr int MAX_HASH_MB = 65536;
 // What people choose: a skill level from 0 to 20 (20 plays at full strength), or, with the
 // strength limited, a rating on the Elo scale the engine's levels were measured on, which
 // plays between the two levels around it.
-inline constexpr int MIN_PLAYING_ELO = 1000;
-inline constexpr int MAX_PLAYING_ELO = 2500;
+inline constexpr int MIN_PLAYING_ELO = 720;   // level 0
+inline constexpr int MAX_PLAYING_ELO = 2600;  // full strength
 inline constexpr int DEFAULT_PLAYING_ELO = 1500;
 struct strength_t {
   int skill_level = MAX_SKILL_LEVEL;

@@ -275,7 +275,7 @@ TEST(Exclusion, KeptForThePositionOnly) {
 // plays legal moves at once, within a shallow depth.
 TEST(Strength, OptionsInBothProtocols) {
   const process_result_t uci = run_engine_until(
-      "uci\nsetoption name Skill Level value 21\nsetoption name UCI_Elo value 999\n"
+      "uci\nsetoption name Skill Level value 21\nsetoption name UCI_Elo value 719\n"
       "setoption name UCI_LimitStrength value maybe\nsetoption name Skill Level value 2\n"
       "position startpos moves e2e4\ngo wtime 60000 btime 60000\n",
       "bestmove");
@@ -293,7 +293,7 @@ TEST(Strength, OptionsInBothProtocols) {
   EXPECT_LE(deepest, 4) << "level 2 searches three iterations at most\n" << uci.out;
 
   const process_result_t xboard = run_engine_until(
-      "xboard\nprotover 2\nnew\noption UCI_LimitStrength=1\noption UCI_Elo=900\noption UCI_Elo=1000\n"
+      "xboard\nprotover 2\nnew\noption UCI_LimitStrength=1\noption UCI_Elo=700\noption UCI_Elo=720\n"
       "option Skill Level=x\noption Hash=8\npost\nlevel 0 1 0\ngo\n",
       "\nmove ");
   for (const char *line : {"feature option=\"Hash -spin ", "feature option=\"Skill Level -spin 20 0 20\"\n",
@@ -303,6 +303,33 @@ TEST(Strength, OptionsInBothProtocols) {
   const std::map<int, std::vector<std::string>> firsts = thinking_firsts(xboard.out);
   ASSERT_FALSE(firsts.empty()) << xboard.out;
   EXPECT_EQ(firsts.rbegin()->first, 2) << "the lowest rating plays level 0: one iteration\n" << xboard.out;
+}
+
+// The rating scale: the lowest rating plays level 0, the highest full strength, and a
+// higher rating never plays lower; a rating between two levels plays the upper one by
+// the chance of its fraction. Without the limit the skill level holds.
+TEST(Strength, EloScale) {
+  EXPECT_EQ(skill_for_elo(MIN_PLAYING_ELO), 0);
+  EXPECT_EQ(skill_for_elo(MIN_PLAYING_ELO - 500), 0);
+  EXPECT_EQ(skill_for_elo(MAX_PLAYING_ELO), 100 * MAX_SKILL_LEVEL);
+  for (int elo = MIN_PLAYING_ELO; elo < MAX_PLAYING_ELO; elo += 10)
+    EXPECT_LE(skill_for_elo(elo), skill_for_elo(elo + 10)) << elo;
+
+  search_limits_t limits;
+  strength_t strength;
+  strength.skill_level = 7;
+  strength.elo = MAX_PLAYING_ELO;
+  apply_strength(limits, strength);
+  EXPECT_EQ(limits.skill_level, 7);
+  EXPECT_EQ(limits.skill_fraction, 0);
+  strength.limited = true;
+  apply_strength(limits, strength);
+  EXPECT_EQ(limits.skill_level, MAX_SKILL_LEVEL);
+  EXPECT_EQ(limits.skill_fraction, 0);
+  strength.elo = (MIN_PLAYING_ELO + MAX_PLAYING_ELO) / 2;
+  apply_strength(limits, strength);
+  EXPECT_EQ(100 * limits.skill_level + limits.skill_fraction, skill_for_elo(strength.elo));
+  EXPECT_LT(limits.skill_level, MAX_SKILL_LEVEL);
 }
 
 // The model: chances per mille that sum to 1000, rise with the score, mirror between the
@@ -319,7 +346,8 @@ TEST(Wdl, Model) {
     EXPECT_EQ(wdl.win, mirrored.loss) << score;
   }
   EXPECT_GT(win_draw_loss(1000, 14).win, 900);
-  EXPECT_LT(win_draw_loss(0, 14).win, 250);
+  EXPECT_GT(win_draw_loss(0, 14).draw, 0);
+  EXPECT_GT(win_draw_loss(400, 2).win, win_draw_loss(400, 14).win) << "a clear edge counts more in the endgame";
   EXPECT_EQ(win_draw_loss(MATE_SCORE - 5, 14).win, 1000);
   EXPECT_EQ(win_draw_loss(-MATE_SCORE + 4, 0).loss, 1000);
 }

@@ -7,16 +7,26 @@
 
 namespace {
 
-// Each level's rating, measured in matches against engines of known rating; the ratings
-// between two levels are played between them.
+// The levels' ratings as measured at 10 s + 0.1 s in orthodox chess (the README has the
+// matches): levels 8, 12, 16 and 20 against Fairy-Max and Sjaak II on their published
+// ratings, the lower ones level against level, down from level 8. The ratings between two
+// measured levels are played between them.
 struct level_rating_t {
   int level;
   int elo;
 };
 constexpr level_rating_t LEVEL_RATINGS[] = {
     {0, MIN_PLAYING_ELO},
+    {2, 1100},
+    {4, 1250},
+    {6, 1530},
+    {8, 1630},
+    {12, 2235},
+    {16, 2300},
     {MAX_SKILL_LEVEL, MAX_PLAYING_ELO},
 };
+static_assert(std::is_sorted(std::begin(LEVEL_RATINGS), std::end(LEVEL_RATINGS),
+                             [](const level_rating_t &a, const level_rating_t &b) { return a.elo < b.elo; }));
 
 }  // namespace
 

@@ -11,9 +11,12 @@
 namespace {
 
 // The score at which a win is as likely as not, and the spread of the curve around it,
-// in centipawns, each linear in the material on the board.
-constexpr double EVEN_SCORE[2] = {150.0, 0.0};
-constexpr double SPREAD[2] = {80.0, 0.0};
+// in centipawns, each linear in the material on the board: {constant, per piece}. Fitted
+// to 104 games at full strength, 9,819 scored moves: 64 self-play games in the four games
+// at 5 s + 0.05 s and 40 against Sjaak II at 10 s + 0.1 s. With the pieces off the board
+// the curve is steeper, but a win wants a larger edge to be likelier than not.
+constexpr double EVEN_SCORE[2] = {177.3, -5.91};
+constexpr double SPREAD[2] = {48.9, 12.79};
 
 }  // namespace
 
