@@ -305,6 +305,34 @@ TEST(Strength, OptionsInBothProtocols) {
   EXPECT_EQ(firsts.rbegin()->first, 2) << "the lowest rating plays level 0: one iteration\n" << xboard.out;
 }
 
+// Every option together, in each game and both protocols: a limited strength with two
+// lines and the chances shown plays a move and reports both lines.
+TEST(Strength, EveryOptionInEveryGame) {
+  for (const char *game : {"chess", "spartan", "seirawan", "berolina"}) {
+    SCOPED_TRACE(game);
+    const process_result_t uci = run_engine_until(
+        std::string("uci\nsetoption name UCI_Variant value ") + game +
+            "\nsetoption name Hash value 8\nsetoption name UCI_LimitStrength value true\n"
+            "setoption name UCI_Elo value 1300\nsetoption name MultiPV value 2\nsetoption name UCI_ShowWDL value true\n"
+            "position startpos\ngo wtime 30000 btime 30000\n",
+        "bestmove");
+    EXPECT_EQ(uci.out.find("info string"), std::string::npos) << uci.out;
+    EXPECT_NE(uci.out.find(" multipv 2 score "), std::string::npos) << uci.out;
+    EXPECT_TRUE(std::regex_search(uci.out, std::regex(R"(score cp -?\d+ wdl \d+ \d+ \d+ )"))) << uci.out;
+    EXPECT_TRUE(std::regex_search(uci.out, std::regex(R"(\nbestmove [a-h][1-8][a-h][1-8])"))) << uci.out;
+
+    const std::string variant = std::string(game) == "chess" ? "" : std::string("variant ") + game + "\n";
+    const process_result_t xboard =
+        run_engine_until("xboard\nprotover 2\nnew\n" + variant +
+                             "option Hash=8\noption Skill Level=3\noption MultiPV=2\npost\nlevel 0 1 0\ngo\n",
+                         "\nmove ");
+    EXPECT_EQ(xboard.out.find("Error"), std::string::npos) << xboard.out;
+    const std::map<int, std::vector<std::string>> firsts = thinking_firsts(xboard.out);
+    ASSERT_FALSE(firsts.empty()) << xboard.out;
+    EXPECT_EQ(firsts.begin()->second.size(), 2u) << xboard.out;
+  }
+}
+
 // The rating scale: the lowest rating plays level 0, the highest full strength, and a
 // higher rating never plays lower; a rating between two levels plays the upper one by
 // the chance of its fraction. Without the limit the skill level holds.
