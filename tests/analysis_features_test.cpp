@@ -99,7 +99,7 @@ TEST(MultiPV, OptionBoundsAndBackToOne) {
 TEST(MultiPV, XboardOption) {
   const process_result_t r = run_engine_until(
       "xboard\nprotover 2\nnew\noption MultiPV=2\noption MultiPV=0\noption MultiPV=x\noption Threat=1\n"
-      "post\nsd 5\ngo\n",
+      "post\nst 30\nsd 5\ngo\n",
       "\nmove ");
   EXPECT_NE(r.out.find("feature option=\"MultiPV -spin 1 1 256\"\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Error (MultiPV takes 1 to 256): 0\n"), std::string::npos) << r.out;

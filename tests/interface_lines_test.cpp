@@ -224,8 +224,7 @@ TEST(Commands, ReadByTheirFirstWord) {
        "new\ndraw\nbk\ncores 2\negtpath syzygy /tmp\nname x\nrating 1 2\ncomputer\nics -\naccepted usermove\n"
        "rejected sigint\nexit\npause\nresume\n.\nping 2\n",
        "pong 2\n"},
-      {"unknown words", "new\nexclude e2e4\nplayother\nping 3\n",
-       "Error (unknown command): exclude\nError (unknown command): playother\npong 3\n"},
+      {"unknown words", "new\nplayother\nping 3\n", "Error (unknown command): playother\npong 3\n"},
       {"moves and move-like text", "new\nforce\ne2e5\nusermove e2e4\nNf3\nboard2\nping 4\n",
        "Illegal move: e2e5\nIllegal move: Nf3\nError (unknown command): board2\npong 4\n"},
       {"unsupported variant keeps the game", "variant spartan\nforce\ne2e4\nvariant shatranj\nperft 1\n",

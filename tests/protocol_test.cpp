@@ -31,10 +31,14 @@ TEST(Protocol, Dialogues) {
     const char *name, *input, *expected;
   } cases[] = {
       {"handshake", "protover 2\n",
-       "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 nps=1 "
+       "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 nps=1 exclude=1 "
        "myname=\"Tolvaren 83\" myversion=\"[83 Feb  3 2013] (i386)\"\n"
        "feature variants=\"normal,spartan,seirawan,berolina\"\n"
+       "feature option=\"Hash -spin 24 1 65536\"\n"
        "feature option=\"MultiPV -spin 1 1 256\"\n"
+       "feature option=\"Skill Level -spin 20 0 20\"\n"
+       "feature option=\"UCI_LimitStrength -check 0\"\n"
+       "feature option=\"UCI_Elo -spin 1500 720 2600\"\n"
        "feature done=1\n"},
       {"accepted and rejected are silent", "accepted setboard\nrejected variants\naccepted ping\n", ""},
       {"an option never announced", "option x=1\n", "Error (unknown option): x\n"},

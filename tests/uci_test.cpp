@@ -22,6 +22,10 @@ const std::string HANDSHAKE =
     "option name UCI_Variant type combo default chess var chess var spartan var seirawan var berolina\n"
     "option name UCI_AnalyseMode type check default false\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
+    "option name Skill Level type spin default 20 min 0 max 20\n"
+    "option name UCI_LimitStrength type check default false\n"
+    "option name UCI_ShowWDL type check default false\n"
+    "option name UCI_Elo type spin default 1500 min 720 max 2600\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
     "uciok\n";
 
