@@ -10,6 +10,9 @@
 #include "pieces.h"
 #include "weights.h"
 
+// The two ends of the game between which the evaluation blends.
+enum game_phases { MIDGAME = 0, ENDGAME = 1, NUM_PHASES = 2 };
+
 // Pawn kinds of the armies.
 enum pawn_kinds { ORTHODOX_PAWN = 0, BEROLINA_PAWN = 1, HOPLITE_PAWN = 2 };
 
@@ -34,7 +37,10 @@ struct rules_t {
   pawn_tables_t hoplite;                       // Black's pawns (type HOPLITE)
   bitboard_t passed_pawn_mask[NUM_SIDES][64];  // where enemy pawns stop a pawn passing
   eval_weights_t weights;                      // the evaluation's weights for this game
-  int8_t piece_table[NUM_PIECE_TYPES][64];     // the evaluation's piece-square bonus, built from them
+  // The evaluation's piece-square bonus in the middlegame and in the endgame, built from
+  // the weights; where the game has no tables of its own the two are the same.
+  int16_t piece_table[NUM_PHASES][NUM_PIECE_TYPES][64];
+  bool own_square_tables;  // the game's pieces have tables of their own, not the centre's share
 };
 
 // The games ------------------------------------------------------------------------

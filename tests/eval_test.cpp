@@ -217,27 +217,34 @@ TEST(EvaluationTables, AsTheArmiesMakeThem) {
   end_game(make_game(variant::spartan));
   const int weights[NUM_PIECE_TYPES] = {1, 8, 8, 12, 24, 8, 1, 12, 16, 20, 20, 8, 20};
   for (int t = 0; t < NUM_PIECE_TYPES; t++) EXPECT_EQ(king_safety_weight[t], weights[t]) << "type " << t;
-  const int rook_file = rules_of(STANDARD_GAME).weights.rook_pawn_penalty;
-  EXPECT_EQ(orthodox[PAWN][sq("a2")], 2 - rook_file);
-  EXPECT_EQ(orthodox[KNIGHT][sq("e4")], 12);
-  EXPECT_EQ(orthodox[ROOK][sq("a7")], 7);
-  EXPECT_EQ(orthodox[HOPLITE][sq("h2")], 2 - rook_file);
-  for (int s = 0; s < 64; s++) EXPECT_EQ(orthodox[KING][s], 0);
+  // Chess has tables of its own, one for each end of the game: the king hides in the
+  // middlegame and comes to the centre in the endgame; both armies' pawns share one table.
+  EXPECT_EQ(orthodox[MIDGAME][KNIGHT][sq("e4")], 28);
+  EXPECT_EQ(orthodox[ENDGAME][KNIGHT][sq("e4")], 16 - 56);
+  EXPECT_GT(orthodox[MIDGAME][KING][sq("g1")], orthodox[MIDGAME][KING][sq("e4")]);
+  EXPECT_LT(orthodox[ENDGAME][KING][sq("g1")], orthodox[ENDGAME][KING][sq("e4")]);
+  for (int phase = MIDGAME; phase < NUM_PHASES; phase++)
+    for (int s = 0; s < 64; s++) EXPECT_EQ(orthodox[phase][HOPLITE][s], orthodox[phase][PAWN][s]) << s;
   EXPECT_EQ(psq_map[BLACK][sq("e5")], sq("e4"));
   EXPECT_EQ(lone_king_table[sq("a1")], 84);
   EXPECT_EQ(lone_king_table[sq("h8")], 84);
   EXPECT_EQ(lone_king_table[sq("e5")], 12);
 
   // Hoplites are rewarded for advancing, with no rook-file penalty.
-  const auto &spartan = rules_of(SPARTAN_GAME).piece_table;
+  const auto &spartan = rules_of(SPARTAN_GAME).piece_table[MIDGAME];
   EXPECT_EQ(spartan[HOPLITE][psq_map[BLACK][sq("e5")]], 18);
   EXPECT_EQ(spartan[HOPLITE][psq_map[BLACK][sq("a5")]], 18);
 
   // Berolina's own weights: pawns take 96% of the centre and lose 31 on a rook file. Black's
   // pawns move as White's do, so they share White's table (seen from Black's side).
-  const auto &berolina = rules_of(BEROLINA_GAME).piece_table;
+  const auto &berolina = rules_of(BEROLINA_GAME).piece_table[MIDGAME];
   EXPECT_EQ(berolina[PAWN][sq("a4")], 5 - 31);
   for (int s = 0; s < 64; s++) EXPECT_EQ(berolina[HOPLITE][s], berolina[PAWN][s]) << s;
+  // Games without tables of their own have one table for the whole game.
+  for (game_kinds kind : {SPARTAN_GAME, SEIRAWAN_GAME, BEROLINA_GAME})
+    for (int t = 0; t < NUM_PIECE_TYPES; t++)
+      for (int s = 0; s < 64; s++)
+        EXPECT_EQ(rules_of(kind).piece_table[MIDGAME][t][s], rules_of(kind).piece_table[ENDGAME][t][s]);
 }
 
 TEST(KingSafety, UnattackedKingBehindThreePawnsHasIndexZero) {

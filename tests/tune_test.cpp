@@ -84,9 +84,13 @@ TEST(TuneWeights, ParametersReachTheEvaluation) {
   EXPECT_EQ(rules.weights.piece_value[PAWN], 130);
   EXPECT_EQ(rules.weights.piece_value[HOPLITE], 130);
 
-  const auto centre = find("centre_percent[KNIGHT]");
-  tune::set_parameter(rules, centre, 0);
-  for (int s = 0; s < 64; s++) EXPECT_EQ(rules.piece_table[KNIGHT][s], 0) << s;
+  // Orthodox pieces have tables of their own in chess; in Berolina they take the centre's share.
+  static rules_t berolina;
+  berolina = rules_of(BEROLINA_GAME);
+  for (const auto &p : tune::parameters_of(berolina))
+    if (p.name == "centre_percent[KNIGHT]") tune::set_parameter(berolina, p, 0);
+  for (int phase = MIDGAME; phase < NUM_PHASES; phase++)
+    for (int s = 0; s < 64; s++) EXPECT_EQ(berolina.piece_table[phase][KNIGHT][s], 0) << s;
   end_game(white_to_move);
   end_game(black_to_move);
 

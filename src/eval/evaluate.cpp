@@ -27,6 +27,11 @@ constexpr int FEW_PAWNS = 3;
 
 constexpr int ROOK_AGAINST_MINOR_DIVISOR = 4;  // a rook against a lieutenant or captain alone
 
+// The game's phase: each piece's weight, roughly its value in minor pieces; the full
+// orthodox armies weigh 24, and more is still the middlegame.
+constexpr int PHASE_WEIGHT[NUM_PIECE_TYPES] = {0, 1, 1, 2, 4, 0, 0, 1, 1, 2, 3, 0, 3};
+constexpr int FULL_PHASE = 24;
+
 // Passed pawns: a bonus for each rank advanced, once past the third.
 constexpr int PASSED_MIN_ADVANCE = 3;
 
@@ -43,6 +48,8 @@ struct eval_state_t {
   int piece_types[NUM_SIDES]{};
   int army_attack_strength[NUM_SIDES]{};
   int mat = 0, psq = 0, mob = 0;
+  int square_bonus[NUM_PHASES]{};  // the piece-square bonus at either end of the game
+  int phase = 0;                   // the pieces' weight towards the middlegame, up to FULL_PHASE
   bool can_win[NUM_SIDES] = {true, true};
 };
 
@@ -70,10 +77,14 @@ void piece_loop(const board_t &board, eval_state_t &e) {
       e.a.attacks[side][t] |= attacked;
       e.mob += sign * popcount(attacked) * w.mobility_weight[t];
       e.mat += sign * w.piece_value[t];
-      e.psq += sign * board.rules->piece_table[t][psq_map[side][s]];
+      e.square_bonus[MIDGAME] += sign * board.rules->piece_table[MIDGAME][t][psq_map[side][s]];
+      e.square_bonus[ENDGAME] += sign * board.rules->piece_table[ENDGAME][t][psq_map[side][s]];
+      e.phase += PHASE_WEIGHT[t];
       e.army_attack_strength[side] += king_safety_weight[t];
     }
   }
+  const int phase = std::min(e.phase, FULL_PHASE);
+  e.psq += (e.square_bonus[MIDGAME] * phase + e.square_bonus[ENDGAME] * (FULL_PHASE - phase)) / FULL_PHASE;
 }
 
 // The files holding any of the squares, one bit for each file.
@@ -211,7 +222,7 @@ int king_safety(const board_t &board, eval_state_t &e) {
   if (white_kings) {
     const int king = bitscan(white_kings);
     ks += castling_king_term(board, king, WHITE, e.a, black_strength);
-    e.psq += centre_pull(board, king, black_strength);
+    if (!board.rules->own_square_tables) e.psq += centre_pull(board, king, black_strength);
   }
   const bitboard_t spartan_kings = board.bbp[SKING] & board.bbc[BLACK];
   const bitboard_t black_kings = board.bbp[KING] & board.bbc[BLACK];
@@ -220,7 +231,7 @@ int king_safety(const board_t &board, eval_state_t &e) {
   } else if (black_kings) {
     const int king = bitscan(black_kings);
     ks -= castling_king_term(board, king, BLACK, e.a, white_strength);
-    e.psq -= centre_pull(board, king, white_strength);
+    if (!board.rules->own_square_tables) e.psq -= centre_pull(board, king, white_strength);
   }
   return ks;
 }

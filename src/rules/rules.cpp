@@ -43,7 +43,7 @@ constexpr army_t ARMIES[NUM_GAMES] = {
 
 rules_t all_rules[NUM_GAMES];
 
-void build_rules(rules_t &rules, const army_t &army, const eval_weights_t &weights) {
+void build_rules(rules_t &rules, game_kinds kind, const army_t &army, const eval_weights_t &weights) {
   rules.name = army.name;
   rules.start_fen = army.start_fen;
   rules.xb_pieces = army.piece_lines;
@@ -58,13 +58,15 @@ void build_rules(rules_t &rules, const army_t &army, const eval_weights_t &weigh
   rules.hand_pieces = army.hand_pieces;
   build_pawn_tables(rules, army.white_pawn, army.black_pawn);
   rules.weights = weights;
+  rules.own_square_tables = kind == STANDARD_GAME;
   build_evaluation_table(rules);
 }
 
 }  // namespace
 
 void initialise_rules() {
-  for (int kind = 0; kind < NUM_GAMES; kind++) build_rules(all_rules[kind], ARMIES[kind], game_eval_weights[kind]);
+  for (int kind = 0; kind < NUM_GAMES; kind++)
+    build_rules(all_rules[kind], game_kinds(kind), ARMIES[kind], game_eval_weights[kind]);
 }
 
 const rules_t &rules_of(game_kinds kind) { return all_rules[kind]; }
