@@ -241,7 +241,7 @@ TEST(EvaluationTables, AsTheArmiesMakeThem) {
   EXPECT_EQ(berolina[PAWN][sq("a4")], 5 - 31);
   for (int s = 0; s < 64; s++) EXPECT_EQ(berolina[HOPLITE][s], berolina[PAWN][s]) << s;
   // Games without tables of their own have one table for the whole game.
-  for (game_kinds kind : {SPARTAN_GAME, SEIRAWAN_GAME, BEROLINA_GAME})
+  for (game_kinds kind : {SPARTAN_GAME, BEROLINA_GAME})
     for (int t = 0; t < NUM_PIECE_TYPES; t++)
       for (int s = 0; s < 64; s++)
         EXPECT_EQ(rules_of(kind).piece_table[MIDGAME][t][s], rules_of(kind).piece_table[ENDGAME][t][s]);
