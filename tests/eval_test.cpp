@@ -89,6 +89,9 @@ TEST(Evaluation, MirroredPositionsScoreAlike) {
       {variant::standard, "r3k3/1ppppppp/8/8/8/8/P1PPPPPP/R3K3 w - - 0 1"},
       {variant::standard, "rnbqkbnr/pppppppp/8/8/8/8/8/RNBQKBNR w - - 0 1"},
       {variant::berolina, "4k3/1ppppppp/8/8/8/8/P1PPPPPP/4K3 w - - 0 1"},
+      // Threats: pieces attacked by pawns, minor pieces, rooks and the king, pieces hanging.
+      {variant::standard, "r2qk2r/ppp2ppp/2n1bn2/1B1pp3/1b1PP1Q1/2N1BN2/PPP2PPP/R3K2R w - - 0 1"},
+      {variant::standard, "4k3/3n4/2P1b3/1r2Q3/3K4/5N2/8/8 w - - 0 1"},
   };
   for (const auto &c : cases) EXPECT_EQ(eval_fen(c.game, c.fen), -eval_fen(c.game, mirrored(c.fen).c_str())) << c.fen;
 }

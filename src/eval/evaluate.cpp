@@ -32,6 +32,15 @@ constexpr int ROOK_AGAINST_MINOR_DIVISOR = 4;  // a rook against a lieutenant or
 constexpr int PHASE_WEIGHT[NUM_PIECE_TYPES] = {0, 1, 1, 2, 4, 0, 0, 1, 1, 2, 3, 0, 3};
 constexpr int FULL_PHASE = 24;
 
+// Threats, middlegame and endgame, by the kind of piece attacked (threat_kind); each counts
+// a THREAT_DIVISOR-th of its weight.
+constexpr int THREAT_BY_MINOR[NUM_PHASES][5] = {{5, 57, 77, 88, 79}, {32, 41, 56, 119, 161}};
+constexpr int THREAT_BY_ROOK[NUM_PHASES][5] = {{3, 37, 42, 0, 58}, {44, 68, 60, 39, 43}};
+constexpr int THREAT_BY_KING[NUM_PHASES] = {24, 89};
+constexpr int HANGING[NUM_PHASES] = {69, 36};
+constexpr int THREAT_BY_SAFE_PAWN[NUM_PHASES] = {173, 94};
+constexpr int THREAT_DIVISOR = 2;
+
 // Passed pawns: a bonus for each rank advanced, once past the third.
 constexpr int PASSED_MIN_ADVANCE = 3;
 
@@ -48,8 +57,10 @@ struct eval_state_t {
   int piece_types[NUM_SIDES]{};
   int army_attack_strength[NUM_SIDES]{};
   int mat = 0, psq = 0, mob = 0;
-  int square_bonus[NUM_PHASES]{};  // the piece-square bonus at either end of the game
-  int phase = 0;                   // the pieces' weight towards the middlegame, up to FULL_PHASE
+  int tapered[NUM_PHASES]{};            // terms with a middlegame and an endgame value
+  int phase = 0;                        // the pieces' weight towards the middlegame, up to FULL_PHASE
+  bitboard_t attacked_by[NUM_SIDES]{};  // squares each side attacks
+  bitboard_t attacked_twice[NUM_SIDES]{};
   bool can_win[NUM_SIDES] = {true, true};
 };
 
@@ -75,16 +86,22 @@ void piece_loop(const board_t &board, eval_state_t &e) {
       e.num_pieces[side]++;
       const bitboard_t attacked = atk[t](*board.rules, s, board.occ);
       e.a.attacks[side][t] |= attacked;
+      e.attacked_twice[side] |= e.attacked_by[side] & attacked;
+      e.attacked_by[side] |= attacked;
       e.mob += sign * popcount(attacked) * w.mobility_weight[t];
       e.mat += sign * w.piece_value[t];
-      e.square_bonus[MIDGAME] += sign * board.rules->piece_table[MIDGAME][t][psq_map[side][s]];
-      e.square_bonus[ENDGAME] += sign * board.rules->piece_table[ENDGAME][t][psq_map[side][s]];
+      e.tapered[MIDGAME] += sign * board.rules->piece_table[MIDGAME][t][psq_map[side][s]];
+      e.tapered[ENDGAME] += sign * board.rules->piece_table[ENDGAME][t][psq_map[side][s]];
       e.phase += PHASE_WEIGHT[t];
       e.army_attack_strength[side] += king_safety_weight[t];
     }
   }
+}
+
+// The score between the middlegame and the endgame values, by the pieces left.
+int blended(const eval_state_t &e) {
   const int phase = std::min(e.phase, FULL_PHASE);
-  e.psq += (e.square_bonus[MIDGAME] * phase + e.square_bonus[ENDGAME] * (FULL_PHASE - phase)) / FULL_PHASE;
+  return (e.tapered[MIDGAME] * phase + e.tapered[ENDGAME] * (FULL_PHASE - phase)) / FULL_PHASE;
 }
 
 // The files holding any of the squares, one bit for each file.
@@ -214,6 +231,65 @@ int centre_pull(const board_t &board, int king, int enemy_strength) {
   return c * std::max(0, FULL_ARMY_STRENGTH - enemy_strength) / FULL_ARMY_STRENGTH;
 }
 
+// The kind of piece a threat is scored by: 0 pawn, 1 knight, 2 bishop, 3 rook, 4 queen, by
+// value for the pieces of other armies.
+int threat_kind(int type) {
+  switch (type) {
+    case PAWN:
+    case HOPLITE: return 0;
+    case KNIGHT: return 1;
+    case BISHOP:
+    case LIEUTENANT:
+    case CAPTAIN: return 2;
+    case ROOK: return 3;
+    default: return 4;
+  }
+}
+
+// Threats by the side against the enemy's pieces: pieces attacked by our minor pieces or
+// rooks (for a defended piece, only by minor pieces), by our king, pieces hanging, and
+// pieces our pawns attack from squares where they are safe.
+void threats(const board_t &board, eval_state_t &e, sides side) {
+  const sides enemy = next_side[side];
+  const bitboard_t enemy_pawns = all_pawns(board) & board.bbc[enemy];
+  const bitboard_t non_pawn_enemies = board.bbc[enemy] & ~enemy_pawns & ~all_kings(board);
+  const bitboard_t enemy_pawn_attacks = e.a.attacks[enemy][PAWN] | e.a.attacks[enemy][HOPLITE];
+  const bitboard_t strongly_protected = enemy_pawn_attacks | (e.attacked_twice[enemy] & ~e.attacked_twice[side]);
+  const bitboard_t defended = non_pawn_enemies & strongly_protected;
+  const bitboard_t weak = board.bbc[enemy] & ~all_kings(board) & ~strongly_protected & e.attacked_by[side];
+  const int sign = side == WHITE ? 1 : -1;
+  int mg = 0, eg = 0;
+  const bitboard_t by_minor = e.a.attacks[side][KNIGHT] | e.a.attacks[side][BISHOP] | e.a.attacks[side][LIEUTENANT] |
+                              e.a.attacks[side][CAPTAIN];
+  for (bitboard_t bb = (defended | weak) & by_minor; bb; bb &= bb - 1) {
+    const int k = threat_kind(board.piece[bitscan(bb)]);
+    mg += THREAT_BY_MINOR[MIDGAME][k] / THREAT_DIVISOR;
+    eg += THREAT_BY_MINOR[ENDGAME][k] / THREAT_DIVISOR;
+  }
+  for (bitboard_t bb = weak & e.a.attacks[side][ROOK]; bb; bb &= bb - 1) {
+    const int k = threat_kind(board.piece[bitscan(bb)]);
+    mg += THREAT_BY_ROOK[MIDGAME][k] / THREAT_DIVISOR;
+    eg += THREAT_BY_ROOK[ENDGAME][k] / THREAT_DIVISOR;
+  }
+  if (weak & (e.a.attacks[side][KING] | e.a.attacks[side][SKING])) {
+    mg += THREAT_BY_KING[MIDGAME] / THREAT_DIVISOR;
+    eg += THREAT_BY_KING[ENDGAME] / THREAT_DIVISOR;
+  }
+  const int hanging = popcount(weak & (~e.attacked_by[enemy] | (non_pawn_enemies & e.attacked_twice[side])));
+  mg += HANGING[MIDGAME] * hanging / THREAT_DIVISOR;
+  eg += HANGING[ENDGAME] * hanging / THREAT_DIVISOR;
+  const bitboard_t our_pawns = all_pawns(board) & board.bbc[side];
+  const pawn_tables_t &pawn = side == WHITE ? board.rules->pawn : board.rules->hoplite;
+  const bitboard_t safe = ~e.attacked_by[enemy] | e.attacked_by[side];
+  bitboard_t safe_pawn_attacks = 0;
+  for (bitboard_t bb = our_pawns & safe; bb; bb &= bb - 1) safe_pawn_attacks |= pawn.attack[bitscan(bb)];
+  const int by_pawn = popcount(safe_pawn_attacks & non_pawn_enemies);
+  mg += THREAT_BY_SAFE_PAWN[MIDGAME] * by_pawn / THREAT_DIVISOR;
+  eg += THREAT_BY_SAFE_PAWN[ENDGAME] * by_pawn / THREAT_DIVISOR;
+  e.tapered[MIDGAME] += sign * mg;
+  e.tapered[ENDGAME] += sign * eg;
+}
+
 // King safety for both sides, and the king-placement term added to psq.
 int king_safety(const board_t &board, eval_state_t &e) {
   const int white_strength = e.army_attack_strength[WHITE], black_strength = e.army_attack_strength[BLACK];
@@ -328,6 +404,9 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
     positional = bare;
   } else {
     const int ks = king_safety(board, e) * board.rules->weights.king_safety_percent / 100;
+    if (board.rules->own_square_tables)
+      for (int side = WHITE; side <= BLACK; side++) threats(board, e, sides(side));
+    e.psq += blended(e);
     ev = e.mat + e.mob + pawns + ks + e.psq;
     positional = e.psq;
   }
