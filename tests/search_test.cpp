@@ -333,6 +333,7 @@ TEST(SkillLevel, VariesTheMoveButKeepsWhatMatters) {
   const auto play = [](const char *fen, int level, uint32_t seed) {
     game_t *game = search_game(variant::standard, fen);
     game->limits.skill_level = level;
+    game->limits.vary_opening = false;  // the level's own chance only, not the opening's variety
     sgenrand(seed);
     const search_result_t result = computer_play(game, 8);
     EXPECT_TRUE(result.searched);
