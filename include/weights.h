@@ -38,6 +38,7 @@ struct eval_weights_t {
   int32_t protected_passer_bonus;
   int32_t pawn_neighbour;
   int32_t king_safety_percent;
+  int32_t threat_percent;  // threats against pieces, in percent of their weights
 };
 
 // The weights of each game (in the order of game_kinds, rules.h).

@@ -286,8 +286,9 @@ void threats(const board_t &board, eval_state_t &e, sides side) {
   const int by_pawn = popcount(safe_pawn_attacks & non_pawn_enemies);
   mg += THREAT_BY_SAFE_PAWN[MIDGAME] * by_pawn / THREAT_DIVISOR;
   eg += THREAT_BY_SAFE_PAWN[ENDGAME] * by_pawn / THREAT_DIVISOR;
-  e.tapered[MIDGAME] += sign * mg;
-  e.tapered[ENDGAME] += sign * eg;
+  const int percent = board.rules->weights.threat_percent;
+  e.tapered[MIDGAME] += sign * mg * percent / 100;
+  e.tapered[ENDGAME] += sign * eg * percent / 100;
 }
 
 // King safety for both sides, and the king-placement term added to psq.
@@ -404,7 +405,7 @@ int16_t static_evaluation(const board_t &board, sides side_to_move, int /*alpha*
     positional = bare;
   } else {
     const int ks = king_safety(board, e) * board.rules->weights.king_safety_percent / 100;
-    if (board.rules->own_square_tables)
+    if (board.rules->weights.threat_percent)
       for (int side = WHITE; side <= BLACK; side++) threats(board, e, sides(side));
     e.psq += blended(e);
     ev = e.mat + e.mob + pawns + ks + e.psq;

@@ -37,6 +37,7 @@ const eval_weights_t game_eval_weights[4] = {
         .protected_passer_bonus = 25,
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
+        .threat_percent = 100,
     },
     // Spartan chess
     {
@@ -66,6 +67,7 @@ const eval_weights_t game_eval_weights[4] = {
         .protected_passer_bonus = 25,
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
+        .threat_percent = 0,
     },
     // Seirawan chess
     {
@@ -95,6 +97,7 @@ const eval_weights_t game_eval_weights[4] = {
         .protected_passer_bonus = 25,
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
+        .threat_percent = 0,
     },
     // Berolina chess
     {
@@ -124,6 +127,7 @@ const eval_weights_t game_eval_weights[4] = {
         .protected_passer_bonus = 25,
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
+        .threat_percent = 0,
     },
 };
 // clang-format on
@@ -179,6 +183,7 @@ struct slot_table_t {
     scalar(FIELD(protected_passer_bonus));
     scalar(FIELD(pawn_neighbour));
     scalar(FIELD(king_safety_percent));
+    scalar(FIELD(threat_percent));
 #undef FIELD
     if (n != NUM_EVAL_WEIGHTS) abort();
   }
