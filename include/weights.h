@@ -39,6 +39,9 @@ struct eval_weights_t {
   int32_t pawn_neighbour;
   int32_t king_safety_percent;
   int32_t threat_percent;  // threats against pieces, in percent of their weights
+  // 0: mobility counts every square a piece attacks; N: only the squares neither its own
+  // pieces hold nor enemy pawns attack, each N times.
+  int32_t safe_mobility_scale;
 };
 
 // The weights of each game (in the order of game_kinds, rules.h).

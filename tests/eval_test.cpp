@@ -159,8 +159,9 @@ TEST(Evaluation, RookAgainstBareKingDrivesTheKingToTheCorner) {
   const int cornered = eval_fen(variant::standard, "7k/8/8/8/8/8/1R6/K7 w - - 0 1");
   const int central = eval_fen(variant::standard, "8/8/8/3k4/8/8/1R6/K7 w - - 0 1");
   EXPECT_GT(cornered, 400);
-  // The bare-king terms, and the defending king's mobility (weight 4, eighths).
-  EXPECT_EQ(cornered - central, (84 - 8 * 7) - (12 - 8 * 4) + (-3 * 4 / 8 + 8 * 4 / 8));
+  // The bare-king terms, and the defending king's mobility (weight 4, eighths; chess counts
+  // only safe squares, each twice).
+  EXPECT_EQ(cornered - central, (84 - 8 * 7) - (12 - 8 * 4) + (-3 * 4 * 2 / 8 + 8 * 4 * 2 / 8));
 }
 
 TEST(Evaluation, FiftyMoveCounterFadesTheScore) {

@@ -76,8 +76,26 @@ int held_material(const board_t &board, sides side) {
   return value;
 }
 
+// The squares a side's pieces count as room to move: every square, or with a safe-mobility
+// scale, the squares neither its own pieces hold nor enemy pawns attack.
+void mobility_areas(const board_t &board, bitboard_t (&area)[NUM_SIDES]) {
+  area[WHITE] = area[BLACK] = ~0ULL;
+  if (!board.rules->weights.safe_mobility_scale) return;
+  for (int side = WHITE; side <= BLACK; side++) {
+    const sides enemy = next_side[side];
+    const pawn_tables_t &pawn = enemy == WHITE ? board.rules->pawn : board.rules->hoplite;
+    bitboard_t pawn_attacks = 0;
+    for (bitboard_t bb = all_pawns(board) & board.bbc[enemy]; bb; bb &= bb - 1)
+      pawn_attacks |= pawn.attack[bitscan(bb)];
+    area[side] = ~board.bbc[side] & ~pawn_attacks;
+  }
+}
+
 void piece_loop(const board_t &board, eval_state_t &e) {
   const eval_weights_t &w = board.rules->weights;
+  bitboard_t mobility_area[NUM_SIDES];
+  mobility_areas(board, mobility_area);
+  const int mobility_scale = std::max(1, w.safe_mobility_scale);
   for (int side = WHITE; side <= BLACK; side++) {
     const int sign = side == WHITE ? 1 : -1;
     for (bitboard_t bb = board.bbc[side]; bb; bb &= bb - 1) {
@@ -88,7 +106,7 @@ void piece_loop(const board_t &board, eval_state_t &e) {
       e.a.attacks[side][t] |= attacked;
       e.attacked_twice[side] |= e.attacked_by[side] & attacked;
       e.attacked_by[side] |= attacked;
-      e.mob += sign * popcount(attacked) * w.mobility_weight[t];
+      e.mob += sign * popcount(attacked & mobility_area[side]) * w.mobility_weight[t] * mobility_scale;
       e.mat += sign * w.piece_value[t];
       e.tapered[MIDGAME] += sign * board.rules->piece_table[MIDGAME][t][psq_map[side][s]];
       e.tapered[ENDGAME] += sign * board.rules->piece_table[ENDGAME][t][psq_map[side][s]];

@@ -38,6 +38,7 @@ const eval_weights_t game_eval_weights[4] = {
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
         .threat_percent = 100,
+        .safe_mobility_scale = 2,
     },
     // Spartan chess
     {
@@ -68,6 +69,7 @@ const eval_weights_t game_eval_weights[4] = {
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
         .threat_percent = 0,
+        .safe_mobility_scale = 0,
     },
     // Seirawan chess
     {
@@ -98,6 +100,7 @@ const eval_weights_t game_eval_weights[4] = {
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
         .threat_percent = 0,
+        .safe_mobility_scale = 0,
     },
     // Berolina chess
     {
@@ -128,6 +131,7 @@ const eval_weights_t game_eval_weights[4] = {
         .pawn_neighbour = 1,
         .king_safety_percent = 100,
         .threat_percent = 0,
+        .safe_mobility_scale = 0,
     },
 };
 // clang-format on
@@ -184,6 +188,7 @@ struct slot_table_t {
     scalar(FIELD(pawn_neighbour));
     scalar(FIELD(king_safety_percent));
     scalar(FIELD(threat_percent));
+    scalar(FIELD(safe_mobility_scale));
 #undef FIELD
     if (n != NUM_EVAL_WEIGHTS) abort();
   }
