@@ -106,7 +106,7 @@ TEST(ClientDialogues, AnalysisToADepthEndsInEveryPosition) {
       {"7k/8/8/8/8/7N/PP6/K6r w - - 0 1", "Ng1", "h3g1"},
       {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "", ""},
   };
-  const std::regex depth_four("\n  4 +-?\\d+ +\\d+ +\\d+ +1\\. ([^ \n]+)");
+  const std::regex depth_four("\n  4 +-?\\d+ +\\d+ +\\d+ +1\\. +([^ \n]+)");  // moves are right-aligned
   for (const auto &c : cases) {
     engine_process_t xboard;
     for (const char *line : {"xboard", "protover 2", "new", "force"}) xboard.send(line);
