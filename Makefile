@@ -12,6 +12,11 @@ VARIANTS := normal,spartan,seirawan,berolina
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RELEASE_DIR := build/release
 SANITIZE_DIR := build/sanitize
+TSAN_DIR := build/tsan
+# What runs under ThreadSanitizer: the tests of the threaded search and the table, the
+# searches of the search tests and the engine's UCI dialogues (in processes of the
+# sanitized engine), and games on two threads (ThreadsGames).
+TSAN_TESTS := Threads|ThreadedSearch|Search\.|UciLive|TranspositionTable
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 300
 FUZZ_SMOKE_TIME ?= 10
@@ -22,7 +27,7 @@ WERROR ?= OFF
 CLANG_FORMAT ?= clang-format-14
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src include tests tools fuzz -name '*.cpp' -o -name '*.h')
 
-.PHONY: all run engine configure-release prerequisites release sanitize test test-release test-sanitize format format-check bench-perft bench-eval install uninstall fuzz-build fuzz fuzz-smoke clean
+.PHONY: all run engine configure-release prerequisites release sanitize tsan test test-release test-sanitize test-tsan format format-check bench-perft bench-eval install uninstall fuzz-build fuzz fuzz-smoke clean
 
 all: release
 
@@ -51,7 +56,7 @@ prerequisites:
 # The set-up first, then the rest in order. Once it has run nothing may be skipped: an
 # empty test list or a missing XBoard fails instead. Warnings are errors here.
 test: prerequisites
-	$(MAKE) format-check test-release test-sanitize fuzz-smoke XBOARD_MATCH_NO_SKIP=1 WERROR=ON
+	$(MAKE) format-check test-release test-sanitize test-tsan fuzz-smoke XBOARD_MATCH_NO_SKIP=1 WERROR=ON
 
 CTEST := ctest --output-on-failure --no-tests=error -j $(JOBS)
 
@@ -60,6 +65,15 @@ test-release: release
 
 test-sanitize: sanitize
 	cd $(SANITIZE_DIR) && $(CTEST)
+
+# ThreadSanitizer: any report ends the process with a failure.
+tsan:
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTOLVAREN_SANITIZE_THREAD=ON -DARCH=$(ARCH) -DTOLVAREN_WERROR=$(WERROR) \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target tolvaren threads_test search_test uci_test hash_test
+
+test-tsan: tsan
+	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" $(CTEST) -R '$(TSAN_TESTS)'
 
 # libFuzzer targets under AddressSanitizer and UndefinedBehaviorSanitizer (clang).
 fuzz-build:

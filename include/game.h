@@ -2,6 +2,7 @@
 // The game record (position and per-ply history), the search worker that searches it, the
 // search's limits and the hooks through which the search reaches its front end.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -71,6 +72,11 @@ struct search_t {
   bool pause_analysis;  // the analysis has said all it can and waits for input
   bool abandon_move;    // the interface left the game while the engine thought: play nothing
   uint32_t clock_poll_mask = CLOCK_POLL_MASK;
+  // A helper thread's links to the main search: what the main search tells it (go on,
+  // hold, stop) and where its node count goes. Both none in the main search.
+  const std::atomic<int> *helper_signal = nullptr;
+  std::atomic<uint64_t> *published_nodes = nullptr;
+  int helper_index = 0;  // 0 for the main search, 1 and up for the helpers
 };
 
 // What taking back a move needs of the position at one ply of the game, and the move
@@ -148,9 +154,17 @@ struct search_limits_t {
   bool analysing;  // until the interface stops it; no move is played and none expected
   // Whether the first plies' root order gets a little randomness, to vary the games.
   bool vary_opening = true;
+  // The threads the search runs on: this one and threads - 1 helpers.
+  int32_t threads = 1;
   // Whether a move is wanted even where the rules have drawn the game (repetition, the
   // fifty moves): an interface that leaves claims to itself plays on.
   bool move_after_draw = false;
+};
+
+// The helper threads of a game's searches and their workers (threads.h).
+struct helper_pool_t;
+struct helper_pool_release_t {
+  void operator()(helper_pool_t *pool) const;
 };
 
 struct game_t {
@@ -161,6 +175,8 @@ struct game_t {
   std::vector<ply_record_t> ply;
   uint32_t default_hash_size;
   std::unique_ptr<hash_table_t> transposition_table;
+  // A helper's game searches with the main game's table and owns none.
+  hash_table_t *shared_table = nullptr;
   // Positions seen so far per value of the low 16 bits of their key. Wide counters:
   // a long game may revisit a position many hundreds of times.
   int32_t repetition_hash_table[REPETITION_TABLE_SIZE];
@@ -172,9 +188,15 @@ struct game_t {
   // The front end's reading of the interface's lines while the engine thinks; true stops
   // the search. It carries its own context.
   std::function<bool(game_t *game)> check_keyboard;
-  iteration_observer_t report_iteration;  // none: the search reports nothing
-  progress_observer_t report_progress;    // none: no progress within an iteration
+  iteration_observer_t report_iteration;                          // none: the search reports nothing
+  progress_observer_t report_progress;                            // none: no progress within an iteration
+  std::unique_ptr<helper_pool_t, helper_pool_release_t> helpers;  // none until a search has more threads
 };
+
+// The table the game's searches use: its own, or a helper's main game's.
+inline hash_table_t *search_table(const game_t *game) {
+  return game->shared_table ? game->shared_table : game->transposition_table.get();
+}
 
 // Lifecycle ----------------------------------------------------------------------------
 // A game record of the given rules, not yet started; none when memory is short.

@@ -34,6 +34,8 @@ int32_t get_move_history(const game_t *game, move_t move);
 int search(game_t *game, int alpha, int beta, int draft, int depth);
 int qsearch(game_t *game, int alpha, int beta, int draft, int depth);
 bool limit_reached(game_t *game);
+// The nodes the search has searched, on all its threads.
+uint64_t searched_nodes(const game_t *game);
 // Tells the game's progress observer, if any, of the root move the search takes up (none:
 // only the counts). The counts go out about once an interval (never more than an interval
 // apart, give or take a look at the clock), the root moves each time, both only once the

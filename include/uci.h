@@ -29,6 +29,7 @@ struct uci_session_t {
   bool analyse_mode = false;
   int move_overhead = DEFAULT_MOVE_OVERHEAD_MS;
   int multipv = 1;  // lines per iteration
+  int threads = 1;  // search threads
   strength_t strength;
   bool show_wdl = false;  // "wdl W D L" on each info line with a score
   // The last good position: its FEN (empty for the start position) and the moves after it.

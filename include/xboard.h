@@ -48,6 +48,7 @@ struct loop_state_t {
   int nps;
   int time_per_move;    // milliseconds, as last given by "st"; 0 when none
   int lines = 1;        // thinking lines per depth ("option MultiPV=N")
+  int threads = 1;      // search threads ("cores N")
   strength_t strength;  // "option Skill Level=N", "option UCI_LimitStrength=1", "option UCI_Elo=N"
   // Root moves left out of the analysis ("exclude MOVE", "exclude all"), for the position
   // they were named in: any other position has every move back.

@@ -76,18 +76,17 @@ class TranspositionTable : public ::testing::Test {
   void store(uint64_t key, int depth = 1, int score = 0) {
     store_table_entry(table.get(), key, depth, score, HASH_EXACT, 0);
   }
-  uint64_t slot_key(uint32_t index) const { return table->data[index].key; }
+  uint64_t slot_key(uint32_t index) const { return read_table_slot(table.get(), index).key; }
 
   std::unique_ptr<hash_table_t> table;
 };
 
 TEST_F(TranspositionTable, NewTableIsEmpty) {
   EXPECT_EQ(table->number_of_elements, TABLE_SIZE);
-  EXPECT_EQ(table->write_count, 0u);
   EXPECT_EQ(table->generation, 0);
   for (uint32_t n = 0; n < TABLE_SIZE + 3; n++) EXPECT_EQ(slot_key(n), 0u) << "slot " << n;
-  EXPECT_EQ(query_table_entry(table.get(), key_at(3, 1)), nullptr);
-  EXPECT_EQ(query_table_entry(table.get(), 0x123456789abcdefull), nullptr);
+  EXPECT_FALSE(query_table_entry(table.get(), key_at(3, 1)).has_value());
+  EXPECT_FALSE(query_table_entry(table.get(), 0x123456789abcdefull).has_value());
 }
 
 TEST_F(TranspositionTable, ProbeReturnsWhatWasStoredAndStampsTheGeneration) {
@@ -95,19 +94,17 @@ TEST_F(TranspositionTable, ProbeReturnsWhatWasStoredAndStampsTheGeneration) {
   prepare_hashtable_search(table.get());
   const uint64_t key = 0x9e3779b97f4a7c15ull;
   store_table_entry(table.get(), key, 7, -15042, HASH_LOWER, 0x2a11825);
-  EXPECT_EQ(table->write_count, 1u);
 
   prepare_hashtable_search(table.get());
-  EXPECT_EQ(table->write_count, 0u);
-  const hash_table_entry_t *entry = query_table_entry(table.get(), key);
-  ASSERT_NE(entry, nullptr);
+  const std::optional<hash_table_entry_t> entry = query_table_entry(table.get(), key);
+  ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->key, key);
   EXPECT_EQ(entry->depth, 7);
   EXPECT_EQ(entry->score, -15042);
   EXPECT_EQ(entry->flags, HASH_LOWER);
   EXPECT_EQ(entry->best_move, 0x2a11825u);
   EXPECT_EQ(entry->generation, 3) << "a hit counts as use in the current search";
-  EXPECT_EQ(query_table_entry(table.get(), key ^ (1ull << 40)), nullptr) << "the whole key must match";
+  EXPECT_FALSE(query_table_entry(table.get(), key ^ (1ull << 40)).has_value()) << "the whole key must match";
 }
 
 TEST_F(TranspositionTable, SameKeyKeepsOneSlotAndAlwaysOverwrites) {
@@ -118,13 +115,12 @@ TEST_F(TranspositionTable, SameKeyKeepsOneSlotAndAlwaysOverwrites) {
   EXPECT_EQ(slot_key(5), key);
   EXPECT_EQ(slot_key(6), 0u);
   EXPECT_EQ(slot_key(7), 0u);
-  const hash_table_entry_t *entry = query_table_entry(table.get(), key);
-  ASSERT_NE(entry, nullptr);
+  const std::optional<hash_table_entry_t> entry = query_table_entry(table.get(), key);
+  ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->depth, 2) << "a shallower result still replaces";
   EXPECT_EQ(entry->score, -40);
   EXPECT_EQ(entry->flags, HASH_UPPER);
   EXPECT_EQ(entry->best_move, 0x7144u);
-  EXPECT_EQ(table->write_count, 2u);
 }
 
 TEST_F(TranspositionTable, BucketFillsInOrderThenReplacesItsFirstSlot) {
@@ -141,7 +137,7 @@ TEST_F(TranspositionTable, BucketFillsInOrderThenReplacesItsFirstSlot) {
   EXPECT_EQ(slot_key(5), k4);
   EXPECT_EQ(slot_key(6), k2);
   EXPECT_EQ(slot_key(7), k3);
-  EXPECT_EQ(query_table_entry(table.get(), k1), nullptr);
+  EXPECT_FALSE(query_table_entry(table.get(), k1).has_value());
 }
 
 TEST_F(TranspositionTable, NewSearchReplacesTheFirstSlotNotUsedInIt) {
@@ -152,7 +148,7 @@ TEST_F(TranspositionTable, NewSearchReplacesTheFirstSlotNotUsedInIt) {
   store(k3);
 
   prepare_hashtable_search(table.get());
-  ASSERT_NE(query_table_entry(table.get(), k1), nullptr);  // k1 is in use again
+  ASSERT_TRUE(query_table_entry(table.get(), k1).has_value());  // k1 is in use again
   store(key_at(5, 4));
   EXPECT_EQ(slot_key(5), k1);
   EXPECT_EQ(slot_key(6), key_at(5, 4));
@@ -168,7 +164,7 @@ TEST_F(TranspositionTable, BeforeTheFirstSearchEveryNewKeyTakesTheFirstSlot) {
   store(k2);
   EXPECT_EQ(slot_key(5), k2);
   EXPECT_EQ(slot_key(6), 0u);
-  EXPECT_EQ(query_table_entry(table.get(), k1), nullptr);
+  EXPECT_FALSE(query_table_entry(table.get(), k1).has_value());
   store(k2, 4);
   EXPECT_EQ(slot_key(5), k2) << "its own key is found first";
   EXPECT_EQ(slot_key(6), 0u);
@@ -184,8 +180,8 @@ TEST_F(TranspositionTable, LastIndexUsesTheExtraSlots) {
   EXPECT_EQ(slot_key(last), k1);
   EXPECT_EQ(slot_key(last + 1), k2);
   EXPECT_EQ(slot_key(last + 2), k3);
-  const hash_table_entry_t *entry = query_table_entry(table.get(), k3);
-  ASSERT_NE(entry, nullptr);
+  const std::optional<hash_table_entry_t> entry = query_table_entry(table.get(), k3);
+  ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->score, 33);
   EXPECT_EQ(slot_key(0), 0u) << "the bucket does not wrap to the start";
 }
@@ -223,15 +219,16 @@ TEST_F(TranspositionTable, SlotsOfDepth1000AreNeverReplaced) {
   EXPECT_EQ(slot_key(7), k3);
 
   store(key_at(5, 4), 1000);
-  const uint32_t writes = table->write_count;
   store(key_at(5, 5));  // no slot left: dropped
-  EXPECT_EQ(table->write_count, writes);
-  EXPECT_EQ(query_table_entry(table.get(), key_at(5, 5)), nullptr);
-  EXPECT_NE(query_table_entry(table.get(), k1), nullptr);
+  EXPECT_EQ(slot_key(5), k1);
+  EXPECT_EQ(slot_key(6), key_at(5, 4));
+  EXPECT_EQ(slot_key(7), k3);
+  EXPECT_FALSE(query_table_entry(table.get(), key_at(5, 5)).has_value());
+  EXPECT_TRUE(query_table_entry(table.get(), k1).has_value());
 }
 
 TEST(TranspositionTableNull, EveryOperationAcceptsNoTable) {
-  EXPECT_EQ(query_table_entry(nullptr, 42), nullptr);
+  EXPECT_FALSE(query_table_entry(nullptr, 42).has_value());
   store_table_entry(nullptr, 42, 3, 10, HASH_EXACT, 0x2a11825);
   prepare_hashtable_search(nullptr);
   set_transposition_table_size(nullptr, 1024);
@@ -253,11 +250,12 @@ TEST(TranspositionTableSize, RequestsAreTakenExactly) {
     EXPECT_EQ(table->number_of_elements, c.entries) << c.requested;
     for (const uint64_t key : {0x1ull, 0xffffffffull, 0x123456789abcdefull, 0xfedcba9876543210ull}) {
       store_table_entry(table, key, 4, 17, HASH_EXACT, 0);
-      const hash_table_entry_t *entry = query_table_entry(table, key);
-      ASSERT_NE(entry, nullptr) << c.requested << " " << key;
-      EXPECT_GE(entry, table->data.get()) << c.requested;
-      EXPECT_LT(entry, table->data.get() + c.entries + HASH_BUCKET_SLOTS) << c.requested;
+      const std::optional<hash_table_entry_t> entry = query_table_entry(table, key);
+      ASSERT_TRUE(entry.has_value()) << c.requested << " " << key;
       EXPECT_EQ(entry->score, 17) << c.requested;
+      uint32_t held = 0;
+      for (uint32_t n = 0; n < c.entries + HASH_BUCKET_SLOTS; n++) held += read_table_slot(table, n).key == key;
+      EXPECT_EQ(held, 1u) << c.requested << " " << key << ": stored once, inside the table";
     }
   }
   // More than the machine has: refused, and the table stays as it was.

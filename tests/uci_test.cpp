@@ -21,6 +21,7 @@ const std::string HANDSHAKE =
     "option name Ponder type check default false\n"
     "option name UCI_Variant type combo default chess var chess var spartan var seirawan var berolina\n"
     "option name UCI_AnalyseMode type check default false\n"
+    "option name Threads type spin default 1 min 1 max 1024\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
     "option name UCI_LimitStrength type check default false\n"
@@ -94,7 +95,10 @@ TEST(Uci, OptionsAndTheirRefusals) {
       {"setoption name Ponder value maybe\n", "info string option Ponder takes true or false, not 'maybe'\n"},
       {"setoption name UCI_Variant value crazyhouse\n",
        "info string unknown variant 'crazyhouse'; this engine plays chess, spartan, seirawan and berolina\n"},
-      {"setoption name Threads value 4\n", "info string no such option: Threads\n"},
+      {"setoption name Threads value 4\nsetoption name threads value 1024\nsetoption name Threads value 1\n", ""},
+      {"setoption name Threads value 0\n", "info string option Threads takes a number from 1 to 1024, not '0'\n"},
+      {"setoption name Threads value 1025\n", "info string option Threads takes a number from 1 to 1024, not '1025'\n"},
+      {"setoption name Contempt value 4\n", "info string no such option: Contempt\n"},
       {"setoption Hash 5\nsetoption name\n",
        "info string setoption needs: setoption name NAME [value VALUE]\n"
        "info string setoption needs: setoption name NAME [value VALUE]\n"},

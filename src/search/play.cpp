@@ -11,6 +11,7 @@
 #include "movegen.h"
 #include "playmove.h"
 #include "search.h"
+#include "threads.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ void reset_search_state(game_t *game) {
 
 // Step 6: every root move gets a quick score from a search of draft 0.
 void quick_scores(game_t *game, root_t &root) {
-  const hash_table_entry_t *entry = query_table_entry(game->transposition_table.get(), game->board.hash);
-  const bool have_hash = entry != nullptr;
+  const std::optional<hash_table_entry_t> entry = query_table_entry(search_table(game), game->board.hash);
+  const bool have_hash = entry.has_value();
   const move_t hash_move = have_hash ? entry->best_move : 0;
   const int hash_score = have_hash ? entry->score : 0;
   root.legal_moves = root.movelist.num_moves;
@@ -319,7 +320,7 @@ void report(game_t *game, int depth, int score, bool completed, bool single_repl
                         completed,
                         single_reply,
                         search.seldepth,
-                        search.moves_searched,
+                        searched_nodes(game),
                         get_timer() - game->limits.start_time,
                         std::move(line),
                         multipv};
@@ -333,7 +334,7 @@ move_t expected_reply(game_t *game, move_t chosen) {
   move_t reply = 0;
   if (game->search.length_of_variation[0] > 1 && game->search.principle_variation[0][0] == chosen)
     reply = game->search.principle_variation[1][0];
-  else if (const hash_table_entry_t *entry = query_table_entry(game->transposition_table.get(), game->board.hash))
+  else if (const std::optional<hash_table_entry_t> entry = query_table_entry(search_table(game), game->board.hash))
     reply = entry->best_move;
   return reply && move_is_legal_here(game, reply) ? reply : 0;
 }
@@ -354,7 +355,9 @@ search_result_t computer_play(game_t *game, int max_depth) {
   }
 
   start_clock(game);
-  prepare_hashtable_search(game->transposition_table.get());
+  // A helper searches inside the main search's generation.
+  const bool helper = game->search.helper_signal != nullptr;
+  if (!helper) prepare_hashtable_search(search_table(game));
   game->search.clock_poll_mask = game->limits.clock != clock_kind_t::NONE && get_move_time(game).limit < FAST_CLOCK_MS
                                      ? FAST_CLOCK_POLL_MASK
                                      : CLOCK_POLL_MASK;
@@ -397,7 +400,10 @@ search_result_t computer_play(game_t *game, int max_depth) {
   if (lines > 1) root.line.assign(root.movelist.num_moves, {});
   int mate_depth = 0;
   pace_t pace;
+  // The helpers search beside this search to its end; a weaker level searches alone.
+  helper_run_t helpers(game, limit, weaker || limit <= 1 ? 1 : game->limits.threads);
   for (int depth = 1; depth < limit; depth++) {
+    if (helper_skips_depth(game->search.helper_index, depth)) continue;
     game->search.shown_depth = depth + 1;
     const bool completed =
         lines > 1 ? iterate_lines(game, root, depth, in_check, lines) : iterate(game, root, depth, in_check);
@@ -439,6 +445,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
         out_of_time(game, pace, root.movelist.move[root.best_move], best_score))
       break;
   }
+  helpers.stop();
   if (game->search.abandon_move) return {};
 
   if (weaker && lines > 1) {

@@ -10,6 +10,7 @@
 #include "input.h"
 #include "movegen.h"
 #include "playmove.h"
+#include "threads.h"
 
 namespace {
 
@@ -73,7 +74,7 @@ struct table_probe_t {
 
 table_probe_t probe_table(game_t *game, int depth, int repeat_numerator) {
   table_probe_t probe;
-  const hash_table_entry_t *entry = query_table_entry(game->transposition_table.get(), game->board.hash);
+  const std::optional<hash_table_entry_t> entry = query_table_entry(search_table(game), game->board.hash);
   if (!entry) return probe;
   probe.found = true;
   probe.move = entry->best_move;
@@ -152,7 +153,13 @@ bool limit_reached(game_t *game) {
   // At or past the limit: a child that returns before its own check (a draw) lets the
   // count step past the limit without a node entry seeing it equal.
   search_t &state = game->search;
-  if (game->limits.max_nodes != 0 && state.moves_searched >= game->limits.max_nodes) state.abort_search = true;
+  if (state.helper_signal) {
+    // A helper: the main search says when to stop, and reads what it has searched.
+    state.published_nodes->store(state.moves_searched, std::memory_order_relaxed);
+    if (helper_told_to_stop(*state.helper_signal)) state.abort_search = true;
+    return state.abort_search;
+  }
+  if (game->limits.max_nodes != 0 && searched_nodes(game) >= game->limits.max_nodes) state.abort_search = true;
   if ((state.positions_evaluated & state.clock_poll_mask) == 0 && !state.abort_search) {
     if (game->report_progress) report_progress(game, 0, 0);
     state.abort_search = clock_says_stop(game);
@@ -161,6 +168,10 @@ bool limit_reached(game_t *game) {
       state.abort_search = game->check_keyboard(game);
   }
   return state.abort_search;
+}
+
+uint64_t searched_nodes(const game_t *game) {
+  return game->search.moves_searched + (game->helpers ? helper_nodes(game) : 0);
 }
 
 void take_up_root_move(game_t *game, move_t move, int number) {
@@ -178,7 +189,7 @@ void report_progress(game_t *game, move_t currmove, int currmovenumber) {
     if (now - state.last_progress + state.progress_interval / 16 < state.progress_interval) return;
     state.last_progress = now;
   }
-  game->report_progress(game, progress_t{state.shown_depth, currmove, currmovenumber, state.moves_searched, now});
+  game->report_progress(game, progress_t{state.shown_depth, currmove, currmovenumber, searched_nodes(game), now});
 }
 
 void backup_principle_variation(game_t *game, int depth, move_t move) {
@@ -336,7 +347,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     takeback(game);
     if (game->search.abort_search) return 0;
     if (score >= beta && !is_mate_score(score)) {
-      store_table_entry(game->transposition_table.get(), board.hash, draft, score, HASH_LOWER, 0);
+      store_table_entry(search_table(game), board.hash, draft, score, HASH_LOWER, 0);
       return score;
     }
   }
@@ -436,7 +447,6 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   }
   if (!is_mate_score(best_score)) best_score /= repeat_numerator;
   if (legal_moves == 0) return best_score;
-  store_table_entry(game->transposition_table.get(), board.hash, draft, to_table_score(best_score, depth), hash_flag,
-                    best_move);
+  store_table_entry(search_table(game), board.hash, draft, to_table_score(best_score, depth), hash_flag, best_move);
   return best_score;
 }

@@ -23,6 +23,7 @@
 #include "playmove.h"
 #include "rules.h"
 #include "search.h"
+#include "threads.h"
 
 namespace {
 
@@ -304,6 +305,7 @@ void answer_uci() {
   for (const variant_t &variant : VARIANTS) variants += std::string(" var ") + variant.uci_name;
   say(variants);
   say("option name UCI_AnalyseMode type check default false");
+  say("option name Threads type spin default 1 min 1 max " + std::to_string(MAX_THREADS));
   say("option name MultiPV type spin default 1 min 1 max " + std::to_string(MAX_MULTIPV));
   say("option name Skill Level type spin default " + std::to_string(MAX_SKILL_LEVEL) + " min 0 max " +
       std::to_string(MAX_SKILL_LEVEL));
@@ -361,6 +363,8 @@ void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words
   } else if (key == "uci_analysemode") {
     if (read_check(name, value, session.analyse_mode) && session.game)
       session.game->limits.vary_opening = !session.analyse_mode;
+  } else if (key == "threads") {
+    read_spin(name, value, 1, MAX_THREADS, session.threads);
   } else if (key == "multipv") {
     read_spin(name, value, 1, MAX_MULTIPV, session.multipv);
   } else if (key == "skill level") {
@@ -547,6 +551,7 @@ void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
   game->limits.max_nodes = go.nodes > 0 ? uint32_t(std::min<long long>(go.nodes, UINT32_MAX)) : 0;
   game->limits.mate_limit = int(std::min<long long>(go.mate, MAX_ITERATIONS));
   game->limits.multipv = session.multipv;
+  game->limits.threads = session.threads;
   apply_strength(game->limits, session.strength);
   game->check_keyboard = [&session](game_t *) { return uci_keyboard(session); };
   game->limits.pondering = false;

@@ -18,6 +18,7 @@
 #include "perft.h"
 #include "playmove.h"
 #include "search.h"
+#include "threads.h"
 #include "xboard.h"
 
 namespace {
@@ -76,6 +77,7 @@ void set_memory(loop_state_t &state, unsigned long long megabytes);
 void apply_options(loop_state_t &state) {
   if (!state.game) return;
   state.game->limits.multipv = state.lines;
+  state.game->limits.threads = state.threads;
   apply_strength(state.game->limits, state.strength);
 }
 
@@ -95,7 +97,7 @@ constexpr xboard_option_t XBOARD_OPTIONS[] = {
 void cmd_protover(loop_state_t &state, const char *) {
   write_output(
       "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 "
-      "nps=1 exclude=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
+      "nps=1 exclude=1 smp=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
       PROGRAM_NAME, VERSION_NUMBER, BUILD_LABEL, ARCH_LABEL);
   write_output("feature variants=\"");
   for (const variant_t &variant : VARIANTS) write_output("%s%s", &variant == VARIANTS ? "" : ",", variant.xboard_name);
@@ -111,6 +113,18 @@ void cmd_protover(loop_state_t &state, const char *) {
 }
 
 void cmd_nothing(loop_state_t &, const char *) {}
+
+// "cores N": the threads of the searches from the next one on.
+void cmd_cores(loop_state_t &state, const char *input) {
+  const std::string_view text = argument_at(input, 6);
+  const number_read_t<int64_t> number = read_whole_number<int64_t>(text);
+  if (!number.found || !number.rest.empty() || number.value < 1) {
+    write_output("Error (cores takes a number from 1): %.*s\n", int(text.size()), text.data());
+    return;
+  }
+  state.threads = int(std::min<int64_t>(number.value, MAX_THREADS));  // more: as many as it can
+  if (state.game) state.game->limits.threads = state.threads;
+}
 
 // "option NAME=VALUE", for the options announced in the handshake.
 void cmd_option(loop_state_t &state, const char *input) {
@@ -182,8 +196,9 @@ void cmd_status(loop_state_t &state, const char *) {
   const uint64_t centiseconds = (get_timer() - game->limits.start_time) / 10000;
   std::string move = search.current_move ? short_move_string(*game->board.rules, search.current_move) : "";
   move.erase(0, move.find_first_not_of(' '));
-  write_output("stat01: %llu %u %d %d %d %s\n", static_cast<unsigned long long>(centiseconds), search.moves_searched,
-               search.shown_depth, total - number, total, move.c_str());
+  write_output("stat01: %llu %llu %d %d %d %s\n", static_cast<unsigned long long>(centiseconds),
+               static_cast<unsigned long long>(searched_nodes(game)), search.shown_depth, total - number, total,
+               move.c_str());
 }
 
 void cmd_variants(loop_state_t &, const char *) {
@@ -653,7 +668,8 @@ const command_t command_table[] = {
     {"draw", nullptr, cmd_nothing, AT_ONCE, ANSWERED},  // offers are declined by playing on
     {"computer", "name", cmd_nothing, AT_ONCE, ANSWERED},
     {"rating", "ics", cmd_nothing, AT_ONCE, ANSWERED},
-    {"cores", "egtpath", cmd_nothing, AT_ONCE, ANSWERED},
+    {"cores", nullptr, cmd_cores, AT_ONCE, ANSWERED},
+    {"egtpath", nullptr, cmd_nothing, AT_ONCE, ANSWERED},
 };
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "playmove.h"
 #include "search.h"
+#include "threads.h"
 #include "xboard.h"
 
 namespace {
@@ -30,18 +31,23 @@ verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_s
 // meanwhile are treated as while thinking.
 verdict pause_search(loop_state_t &state, game_t *game) {
   const uint64_t paused = get_timer();
+  hold_helpers(game, true);
   std::string input;
-  for (;;) {
+  verdict result = verdict::GO_ON;
+  while (result == verdict::GO_ON) {
     while (!new_input_line_waiting()) wait_for_input(PAUSE_WAIT_MS);
     const line_status status = read_input_line(input, false);
-    if (status == line_status::END) return verdict::MOVE_NOW;
+    if (status == line_status::END) {
+      result = verdict::MOVE_NOW;
+      break;
+    }
     const char *line = skip_blanks(input.c_str());
     if (status == line_status::LINE && strcmp(line, "resume") == 0) break;
-    const verdict result = on_move_line(state, game, line, status, true);
-    if (result != verdict::GO_ON) return result;
+    result = on_move_line(state, game, line, status, true);
   }
-  game->limits.start_time += get_timer() - paused;
-  return verdict::GO_ON;
+  hold_helpers(game, false);
+  if (result == verdict::GO_ON) game->limits.start_time += get_timer() - paused;
+  return result;
 }
 
 verdict on_move_line(loop_state_t &state, game_t *game, const char *line, line_status status, bool paused) {
