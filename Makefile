@@ -16,7 +16,7 @@ TSAN_DIR := build/tsan
 # What runs under ThreadSanitizer: the tests of the threaded search and the table, the
 # searches of the search tests and the engine's UCI dialogues (in processes of the
 # sanitized engine), and games on two threads (ThreadsGames).
-TSAN_TESTS := Threads|ThreadedSearch|Search\.|UciLive|TranspositionTable
+TSAN_TESTS := Thread|Search\.|UciLive|TranspositionTable
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 300
 FUZZ_SMOKE_TIME ?= 10
