@@ -24,7 +24,7 @@
 // - "perft N", "divide N" with N from 3 to 64: too long (N of 1 or 2, and N out of
 //   range, which only prints the usage, are handed over);
 // - "memory N" above 64 megabytes is handed over as "memory 64", so the table stays
-//   within the fuzzer's memory limit.
+//   within the fuzzer's memory limit, and "cores N" above 2 as "cores 2".
 // A "quit" that the engine would read while thinking or analysing (it exits the
 // process) closes the input instead, and a "random" it would act on at once (it seeds
 // from the clock) is sent as an empty line, so runs repeat.
@@ -65,6 +65,7 @@ namespace {
 
 constexpr uint32_t NODE_BUDGET = 300;
 constexpr unsigned long long MEMORY_CAP_MB = 64;
+constexpr int THREADS_CAP = 2;
 constexpr uint64_t SESSION_TABLE_ENTRIES = 1 << 14;
 constexpr uint32_t FULL_HISTORY_PLIES = 64;
 
@@ -87,6 +88,11 @@ bool admit(char *line, size_t room, const command_t *command) {
     const number_read_t<uint64_t> megabytes = read_whole_number<uint64_t>(text);
     if (megabytes.found && *text != '-' && megabytes.value > MEMORY_CAP_MB)
       snprintf(line, room, "memory %llu", MEMORY_CAP_MB);
+  }
+  if (!strcmp(word, "cores")) {
+    const char *text = argument_at(line, 6);
+    const number_read_t<uint64_t> cores = read_whole_number<uint64_t>(text);
+    if (cores.found && *text != '-' && cores.value > THREADS_CAP) snprintf(line, room, "cores %d", THREADS_CAP);
   }
   return true;
 }

@@ -11,7 +11,7 @@
 //
 // Lines are changed only to keep a run short and small: every "go" gets a node budget
 // ("nodes 300" appended; the last number given wins), a "Hash" above 64 megabytes is
-// set as 64, and a "quit" the engine would read while searching closes the input
+// set as 64, "Threads" above 2 as 2, and a "quit" the engine would read while searching closes the input
 // instead (the process would exit).
 //
 // Checks after every line: the session's position is consistent (check_position) and
@@ -33,6 +33,7 @@ namespace {
 
 constexpr const char *NODE_BUDGET = " nodes 300";
 constexpr long MEMORY_CAP_MB = 64;
+constexpr int THREADS_CAP = 2;
 
 // Shortens a line to what the harness hands over (see above); the buffer has room
 // for FUZZ_MAX_LINE + 32 characters.
@@ -43,12 +44,13 @@ void admit(char *line) {
     return;
   }
   if (strncmp(word, "setoption", 9) != 0) return;
-  // "... Hash value N": a big N becomes the cap.
+  // "... Hash value N" and "... Threads value N": a big N becomes the cap.
   char *value = strstr(line, "value ");
-  const char *hash = strcasestr(line, "hash");
-  if (!value || !hash || hash > value) return;
-  const int64_t megabytes = read_whole_number<int64_t>(value + 6).value;
-  if (megabytes > MEMORY_CAP_MB) snprintf(value, FUZZ_MAX_LINE, "value %ld", MEMORY_CAP_MB);
+  if (!value) return;
+  const int64_t number = read_whole_number<int64_t>(value + 6).value;
+  const char *hash = strcasestr(line, "hash"), *threads = strcasestr(line, "threads");
+  if (hash && hash < value && number > MEMORY_CAP_MB) snprintf(value, FUZZ_MAX_LINE, "value %ld", MEMORY_CAP_MB);
+  if (threads && threads < value && number > THREADS_CAP) snprintf(value, FUZZ_MAX_LINE, "value %d", THREADS_CAP);
 }
 
 // A line the engine would read while it searches is shortened as the loop part's are.
