@@ -121,6 +121,18 @@ TEST_F(TranspositionTable, SameKeyKeepsOneSlotAndAlwaysOverwrites) {
   EXPECT_EQ(entry->score, -40);
   EXPECT_EQ(entry->flags, HASH_UPPER);
   EXPECT_EQ(entry->best_move, 0x7144u);
+
+  // A result without a move (a fail low, a null-move cut) keeps the move the position had;
+  // another position's move in the same slot is not taken over.
+  store_table_entry(table.get(), key, 4, -90, HASH_UPPER, 0);
+  EXPECT_EQ(query_table_entry(table.get(), key)->best_move, 0x7144u);
+  EXPECT_EQ(query_table_entry(table.get(), key)->depth, 4);
+  const uint64_t other = key_at(5, 2);
+  store(key_at(6, 1));  // the bucket's other two slots are taken, so `other` goes where `key` was
+  store(key_at(7, 1));
+  store_table_entry(table.get(), other, 3, 0, HASH_UPPER, 0);
+  ASSERT_TRUE(query_table_entry(table.get(), other).has_value());
+  EXPECT_EQ(query_table_entry(table.get(), other)->best_move, 0u);
 }
 
 TEST_F(TranspositionTable, BucketFillsInOrderThenReplacesItsFirstSlot) {

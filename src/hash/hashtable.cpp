@@ -86,6 +86,9 @@ void store_table_entry(hash_table_t *table, uint64_t key, int depth, int score, 
   for (int n = 0; n < HASH_BUCKET_SLOTS && slot < 0; n++)
     if (held[n].depth < UNREPLACEABLE_DEPTH) slot = n;
   if (slot < 0) return;
+  // A result without a move of its own keeps the move the position had: it is still the
+  // best guess to search first.
+  if (!best_move && held[slot].key == key) best_move = held[slot].best_move;
   write_slot(bucket[slot], {key, best_move, score, int16_t(depth), flags, table->generation});
 }
 

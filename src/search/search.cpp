@@ -328,7 +328,6 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
         return probe.score;
       }
     }
-    if (probe.flags & HASH_UPPER) hash_move = 0;
   }
 
   // 6. Check extension; 7. the horizon.
