@@ -14,6 +14,9 @@ inline constexpr int MATE_THRESHOLD = 15000;  // beyond this a score is a mate s
 inline constexpr int NO_SCORE = -32000;
 inline constexpr int MAX_ITERATIONS = 60;
 inline constexpr int MAX_MULTIPV = 256;  // lines a search reports per iteration, at most
+// Ordering scores: captures that give up nothing in exchange score above this, and those
+// that win material above it by what they win.
+inline constexpr int EVEN_CAPTURE_SCORE = 1301;
 inline bool is_mate_score(int score) { return score > MATE_THRESHOLD || score < -MATE_THRESHOLD; }
 // A mate score in moves, as interfaces show it: N when the side to move mates in N moves,
 // -N when it is mated in N.

@@ -13,7 +13,6 @@ namespace {
 constexpr int HASH_MOVE_SCORE = 16000;
 constexpr int MATE_KILLER_SCORE = 15900;
 constexpr int PROMOTION_SCORE = 1350;
-constexpr int WINNING_CAPTURE_SCORE = 1300;
 constexpr int KILLER_SCORES[KILLERS_PER_PLY] = {1300, 1290};
 constexpr int OLD_KILLER_SCORES[KILLERS_PER_PLY] = {1280, 1270};
 constexpr int COUNTER_MOVE_SCORE = 1260;
@@ -66,7 +65,7 @@ int score_move(game_t *game, move_t move, int depth, move_t hash_move) {
   if (is_promotion_move(move)) return PROMOTION_SCORE + piece_value[get_record_piece(get_move_drop(move, 0))];
   if (is_capture_move(move)) {
     const int see = static_exchange_evaluation(game->board, move);
-    return see > 0 ? WINNING_CAPTURE_SCORE + see : see;
+    return see >= 0 ? EVEN_CAPTURE_SCORE + see : see;
   }
   for (int k = 0; k < KILLERS_PER_PLY; k++)
     if (move == game->search.killer[k][depth]) return KILLER_SCORES[k];

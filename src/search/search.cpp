@@ -255,7 +255,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
     if (!check) {
       // Losing and even captures, quiet gatings, and captures that cannot lift the score
       // near alpha.
-      if (is_capture_move(move) ? move_score <= QUIET_MOVE_SCORE : !is_promotion_move(move)) continue;
+      if (is_capture_move(move) ? move_score <= EVEN_CAPTURE_SCORE : !is_promotion_move(move)) continue;
       if (!is_promotion_move(move) && static_score + move_value(piece_value, move, side) + DELTA_MARGIN <= alpha)
         continue;
     }
