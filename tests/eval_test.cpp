@@ -159,9 +159,12 @@ TEST(Evaluation, RookAgainstBareKingDrivesTheKingToTheCorner) {
   const int cornered = eval_fen(variant::standard, "7k/8/8/8/8/8/1R6/K7 w - - 0 1");
   const int central = eval_fen(variant::standard, "8/8/8/3k4/8/8/1R6/K7 w - - 0 1");
   EXPECT_GT(cornered, 400);
-  // The bare-king terms, and the defending king's mobility (weight 4, eighths; chess counts
-  // only safe squares, each twice).
-  EXPECT_EQ(cornered - central, (84 - 8 * 7) - (12 - 8 * 4) + (-3 * 4 * 2 / 8 + 8 * 4 * 2 / 8));
+  // The bare-king terms, and mobility in eighths, summed before it is divided (chess counts
+  // only safe squares, each twice): the rook's 14 squares at 21, White's king's 2 and the
+  // defending king's 3 or 8 at -10.
+  const int rook_and_king = 14 * 21 * 2 + 2 * -10 * 2;
+  EXPECT_EQ(cornered - central,
+            (84 - 8 * 7) - (12 - 8 * 4) + (rook_and_king - 3 * -10 * 2) / 8 - (rook_and_king - 8 * -10 * 2) / 8);
 }
 
 TEST(Evaluation, FiftyMoveCounterFadesTheScore) {
