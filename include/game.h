@@ -57,6 +57,7 @@ struct search_t {
   int32_t length_of_variation[MAX_SEARCH_DEPTH];
   int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];
   bool hash_hit[MAX_SEARCH_DEPTH];
+  int32_t static_score[MAX_SEARCH_DEPTH];  // of the node at each ply of the current line; NO_SCORE in check
   uint32_t positions_evaluated;
   uint32_t moves_searched;
   int32_t positions_in_hashtable;
