@@ -61,21 +61,39 @@ function variantInfo(name) {
 const CASTLING_TEXT = /^([O0o])-\1(-\1)?(?:\/?([A-Za-z])([a-z]\d+)?)?$/;
 const COORDINATE_TEXT = /^([a-z])(\d+)([a-z])(\d+)([A-Za-z]?)$/;
 
+// The library keeps some of a game's rules in state shared by all its boards, set when a
+// board is made: a board made for another game changes how an older board of its own game
+// generates moves. Before a referee uses its board, a board of its game is made (and let
+// go) whenever the last board made was of another game.
+let activeLibraryVariant = null;
+function activateVariant(lib, library) {
+  if (activeLibraryVariant === library) return;
+  new lib.Board(library).delete();
+  activeLibraryVariant = library;
+}
+
 class Referee {
   // lib: the loaded rules library; variant: the xboard name.
   constructor(lib, variant, fen) {
     this.lib = lib;
     this.variant = variant;
     this.info = variantInfo(variant);
-    this.board = fen ? new lib.Board(this.info.library, fen) : new lib.Board(this.info.library);
+    this.ownBoard = fen ? new lib.Board(this.info.library, fen) : new lib.Board(this.info.library);
+    activeLibraryVariant = this.info.library;
     this.startFen = this.board.fen();
     this.moves = []; // referee move strings in order
     this.sans = [];
   }
 
+  // The board, with the library's shared state set for its game.
+  get board() {
+    if (this.ownBoard) activateVariant(this.lib, this.info.library);
+    return this.ownBoard;
+  }
+
   close() {
-    if (this.board) this.board.delete();
-    this.board = null;
+    if (this.ownBoard) this.ownBoard.delete();
+    this.ownBoard = null;
   }
 
   fen() {

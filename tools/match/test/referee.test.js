@@ -152,3 +152,25 @@ test('movetext numbers the moves', () => {
     assert.equal(r.movetext(['a', '', 'b']), '1. e4 {a} e5 2. Nf3 {b}');
   });
 });
+
+// Games played side by side share the library; a board made for one game must not change
+// the moves of another game's board made before it.
+test('referees of different games side by side keep their own rules', () => {
+  const spartan = new Referee(lib, 'spartan', '5k2/R4c2/4l3/3h4/4R3/7P/5P2/7K b - - 9 56');
+  const berolina = new Referee(lib, 'berolina', '8/8/3p1kp1/K2b4/3q4/8/8/5Rb1 b - - 7 63');
+  const normal = new Referee(lib, 'normal');
+  try {
+    for (let round = 0; round < 2; round++) {
+      assert.ok(spartan.isLegal('f7f6'), spartan.legalMoves().join(' '));
+      assert.equal(spartan.legalMoves().length, 18);
+      assert.ok(berolina.isLegal('g6f5'), berolina.legalMoves().join(' '));
+      assert.ok(normal.isLegal('e2e4'));
+    }
+    spartan.push('f7f6');
+    berolina.push('g6f5');
+    assert.equal(spartan.turn(), 'w');
+    assert.equal(berolina.fen().split(' ')[0], '8/8/3p1k2/K2b1p2/3q4/8/8/5Rb1');
+  } finally {
+    for (const r of [spartan, berolina, normal]) r.close();
+  }
+});
