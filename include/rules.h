@@ -41,6 +41,7 @@ struct rules_t {
   // the weights; where the game has no tables of its own the two are the same.
   int16_t piece_table[NUM_PHASES][NUM_PIECE_TYPES][64];
   bool own_square_tables;  // the game's pieces have tables of their own, not the centre's share
+  bool tracks_improving;   // the search prunes by whether the side's static score rose or fell
 };
 
 // The games ------------------------------------------------------------------------

@@ -59,6 +59,7 @@ void build_rules(rules_t &rules, game_kinds kind, const army_t &army, const eval
   build_pawn_tables(rules, army.white_pawn, army.black_pawn);
   rules.weights = weights;
   rules.own_square_tables = kind == STANDARD_GAME || kind == SEIRAWAN_GAME;
+  rules.tracks_improving = kind == STANDARD_GAME || kind == SEIRAWAN_GAME;
   build_evaluation_table(rules);
 }
 

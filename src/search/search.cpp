@@ -131,12 +131,12 @@ const reduction_table_t reductions;
 
 // Quiet moves and losing captures after the first few, not in check and not checking.
 int late_move_reduction(const game_t *game, int draft, int searched, int move_score, bool check, bool pv_node,
-                        bool improving) {
+                        bool falling) {
   if (check || draft < LMR_MIN_DRAFT || searched < LMR_MIN_MOVES || move_score > QUIET_MOVE_SCORE) return 0;
   if (game->ply[game->moves_played].in_check) return 0;
   int r = reductions.plies[std::min(draft, MAX_SEARCH_DEPTH)][std::min(searched, LMR_MOVES - 1)];
   if (pv_node) r--;
-  if (!improving) r++;
+  if (falling) r++;
   return std::clamp(r, 0, draft - 2);
 }
 
@@ -344,10 +344,15 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
 
   // 8, 9. Static score and the previous move. The side to move is improving when its
   // static score is above the one two plies before (or four, when that node was in check).
+  // Where it rises, the static cut comes a ply's margin sooner; where it falls, late moves
+  // are pruned and reduced harder. Spartan and Berolina chess, where it showed no gain,
+  // leave both out.
   const sides side = board.side_to_move;
   const int static_score = check ? 0 : static_evaluation(board, side, alpha, beta);
   game->search.static_score[depth] = check ? NO_SCORE : static_score;
   const bool improving = !check && is_improving(game->search.static_score, depth, static_score);
+  const bool rising = board.rules->tracks_improving && improving;
+  const bool falling = board.rules->tracks_improving && !improving;
   const move_t prev_move = ply > 0 ? game->ply[ply - 1].move : 0;
 
   // 10. Null move.
@@ -372,8 +377,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
         if (q < beta - margin) return q;
       }
     }
-    if (draft <= STATIC_CUT_DRAFT && static_score - STATIC_CUT_PER_PLY * (draft - improving) >= beta)
-      return static_score;
+    if (draft <= STATIC_CUT_DRAFT && static_score - STATIC_CUT_PER_PLY * (draft - rising) >= beta) return static_score;
   }
 
   // 12, 13. Moves and their order.
@@ -402,7 +406,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     if (ok_to_prune && !check && !is_mate_score(alpha) && move_score <= QUIET_MOVE_SCORE && !is_capture_move(move) &&
         !is_promotion_move(move)) {
       if (beta == alpha + 1 && draft <= LATE_MOVE_DRAFT &&
-          searched >= (LATE_MOVE_BASE + draft * draft) / (improving ? 1 : 2))
+          searched >= (LATE_MOVE_BASE + draft * draft) / (falling ? 2 : 1))
         continue;
       if (draft <= FUTILITY_DRAFT && static_score + FUTILITY_BASE + FUTILITY_MARGIN * draft <= alpha) continue;
     }
@@ -414,7 +418,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     }
     game->search.moves_searched++;
     searched++;
-    const int r = late_move_reduction(game, draft, searched, move_score, check, beta > alpha + 1, improving);
+    const int r = late_move_reduction(game, draft, searched, move_score, check, beta > alpha + 1, falling);
     int score = -search(game, -local_beta, -alpha, draft - 1 - r, depth + 1);
     // A reduced move that raises alpha is searched again at the full draft, and a later
     // move searched with the null window that lands inside the window again with it.
