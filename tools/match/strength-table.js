@@ -8,7 +8,7 @@
 // engine's bench node count in the directory, and a later run with another engine stops.
 //
 //   node tools/match/strength-table.js --dir DIR [--engine BIN] [--rows fairymax,phalanx]
-//        [--games 100] [--chunk 20] [--concurrency 2] [--seed 7]
+//        [--variants spartan,berolina] [--games 100] [--chunk 20] [--concurrency 2] [--seed 7]
 //   node tools/match/strength-table.js --dir DIR --summary
 //
 // --concurrency is the number of chunks played at once: one core per game, so at most the
@@ -38,15 +38,19 @@ const ROWS = [
   },
 ];
 
-const USAGE = `usage: strength-table.js --dir DIR [--engine BIN] [--rows NAME,...] [--games N] [--chunk N]
-                         [--concurrency N] [--seed N] [--tc BASE+INC] [--summary]
-rows: ${ROWS.map((r) => r.name).join(', ')}`;
+const GAMES = ['normal', 'spartan', 'seirawan', 'berolina'];
+
+const USAGE = `usage: strength-table.js --dir DIR [--engine BIN] [--rows NAME,...] [--variants GAME,...] [--games N]
+                         [--chunk N] [--concurrency N] [--seed N] [--tc BASE+INC] [--summary]
+rows: ${ROWS.map((r) => r.name).join(', ')}
+games (--variants keeps the chosen rows to these): ${GAMES.join(', ')}`;
 
 function parseArgs(argv) {
   const o = {
     dir: null,
     engine: path.join(here, '../../build/release/tolvaren'),
     rows: ROWS.map((r) => r.name),
+    variants: GAMES,
     games: 100,
     chunk: 20,
     concurrency: 1,
@@ -65,6 +69,7 @@ function parseArgs(argv) {
     if (flag === '--dir') o.dir = value;
     else if (flag === '--engine') o.engine = value;
     else if (flag === '--rows') o.rows = value.split(',');
+    else if (flag === '--variants') o.variants = value.split(',');
     else if (flag === '--tc') o.tc = value;
     else if (['--games', '--chunk', '--concurrency', '--seed'].includes(flag)) {
       const n = Number(value);
@@ -75,6 +80,8 @@ function parseArgs(argv) {
   if (!o.dir) throw new Error('--dir is required');
   const unknown = o.rows.filter((name) => !ROWS.some((r) => r.name === name));
   if (unknown.length) throw new Error(`unknown row ${unknown.join(', ')}`);
+  const strange = o.variants.filter((name) => !GAMES.includes(name));
+  if (strange.length) throw new Error(`unknown game ${strange.join(', ')}`);
   if (o.chunk % 2) throw new Error('--chunk must be even: games come in pairs with colours reversed');
   return o;
 }
@@ -85,7 +92,7 @@ function parseArgs(argv) {
 function planChunks(o) {
   const chunks = [];
   for (const row of o.rows.map((name) => ROWS.find((r) => r.name === name)))
-    for (const variant of row.variants)
+    for (const variant of row.variants.filter((v) => o.variants.includes(v)))
       for (let k = 0, played = 0; played < o.games; k++) {
         const games = Math.min(o.chunk, o.games - played);
         chunks.push({ row, variant, games, seed: o.seed + k, stem: `${row.name}-${variant}-${k + 1}` });

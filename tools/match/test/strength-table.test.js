@@ -19,8 +19,16 @@ test('rows, in the order given, are cut into chunks of distinct seeds that cover
   );
 });
 
+test('--variants keeps each chosen row to the games it names', () => {
+  const o = parseArgs(['--dir', '/tmp/x', '--rows', 'fairy-stockfish-wasm,phalanx,sjaakii', '--variants', 'berolina,seirawan', '--games', '20']);
+  assert.deepStrictEqual(
+    planChunks(o).map((c) => [c.stem, c.seed]),
+    [['fairy-stockfish-wasm-berolina-1', 7], ['sjaakii-seirawan-1', 7], ['sjaakii-berolina-1', 7]],
+  );
+});
+
 test('bad options are refused', () => {
-  for (const argv of [[], ['--dir', 'd', '--rows', 'nobody'], ['--dir', 'd', '--chunk', '3'], ['--dir', 'd', '--games', '0'], ['--dir']])
+  for (const argv of [[], ['--dir', 'd', '--rows', 'nobody'], ['--dir', 'd', '--variants', 'chess960'], ['--dir', 'd', '--chunk', '3'], ['--dir', 'd', '--games', '0'], ['--dir']])
     assert.throws(() => parseArgs(argv), undefined, argv.join(' '));
 });
 
