@@ -22,10 +22,12 @@ const { eloStats, formatElo, formatMargin } = require('./lib/summary');
 const here = __dirname;
 const polyglot = (engine) => ['/usr/games/polyglot', ['-noini', '-ec', engine], 'xboard'];
 
+const GAMES = ['normal', 'spartan', 'seirawan', 'berolina'];
+
 // Name, the games it is played in, and how it is started: program, arguments, protocol.
 const ROWS = [
-  { name: 'fairymax', variants: ['normal', 'spartan', 'seirawan', 'berolina'], run: ['/usr/games/fairymax', [], 'xboard'] },
-  { name: 'sjaakii', variants: ['normal', 'spartan', 'seirawan', 'berolina'], run: ['/usr/games/sjaakii', [], 'xboard'] },
+  { name: 'fairymax', variants: GAMES, run: ['/usr/games/fairymax', [], 'xboard'] },
+  { name: 'sjaakii', variants: GAMES, run: ['/usr/games/sjaakii', [], 'xboard'] },
   { name: 'phalanx', variants: ['normal'], run: ['/usr/games/phalanx', [], 'xboard'] },
   { name: 'glaurung', variants: ['normal'], run: polyglot('/usr/games/glaurung') },
   { name: 'toga2', variants: ['normal'], run: polyglot('/usr/games/toga2') },
@@ -37,8 +39,6 @@ const ROWS = [
     run: [process.execPath, [path.join(here, 'fairy-stockfish-wasm.js')], 'uci'],
   },
 ];
-
-const GAMES = ['normal', 'spartan', 'seirawan', 'berolina'];
 
 const USAGE = `usage: strength-table.js --dir DIR [--engine BIN] [--rows NAME,...] [--variants GAME,...] [--games N]
                          [--chunk N] [--concurrency N] [--seed N] [--tc BASE+INC] [--summary]
