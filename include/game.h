@@ -39,6 +39,9 @@ struct root_t {
   bool checking[MAX_MOVES];
   int legal_moves = 0;
   int best_move = 0;
+  // The best move has been searched past the quick scores: false until an iteration has
+  // searched its first move.
+  bool best_searched = false;
   // With several lines, each move's line from the iteration that last found it best of
   // the moves the lines before it left; by the move's index in the list.
   std::vector<std::vector<move_t>> line;
@@ -69,9 +72,10 @@ struct search_t {
   int32_t current_move_number;  // first); none before the first
   uint64_t progress_interval = PROGRESS_INTERVAL_US;
   bool abort_search;
-  bool win_or_loss;     // the search found no move: the side to move is mated
-  bool pause_analysis;  // the analysis has said all it can and waits for input
-  bool abandon_move;    // the interface left the game while the engine thought: play nothing
+  bool first_iteration;  // the quick scores of the root moves: no limit stops them
+  bool win_or_loss;      // the search found no move: the side to move is mated
+  bool pause_analysis;   // the analysis has said all it can and waits for input
+  bool abandon_move;     // the interface left the game while the engine thought: play nothing
   uint32_t clock_poll_mask = CLOCK_POLL_MASK;
   // A helper thread's links to the main search: what the main search tells it (go on,
   // hold, stop) and where its node count goes. Both none in the main search.

@@ -37,6 +37,9 @@ int32_t get_move_history(const game_t *game, move_t move);
 int search(game_t *game, int alpha, int beta, int draft, int depth);
 int qsearch(game_t *game, int alpha, int beta, int draft, int depth);
 bool limit_reached(game_t *game);
+// In analysis the keyboard hook answers the waiting lines that leave the analysis as it
+// is; true when one changes the position or the mode, and the search must stop.
+bool analysis_interrupted(game_t *game);
 // The nodes the search has searched, on all its threads.
 uint64_t searched_nodes(const game_t *game);
 // Tells the game's progress observer, if any, of the root move the search takes up (none:

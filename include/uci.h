@@ -32,9 +32,6 @@ struct uci_session_t {
   int threads = 1;  // search threads
   strength_t strength;
   bool show_wdl = false;  // "wdl W D L" on each info line with a score
-  // The last good position: its FEN (empty for the start position) and the moves after it.
-  std::string fen;
-  std::vector<std::string> moves;
   // While a "go" runs.
   bool wait_for_stop = false;  // "infinite" or "ponder": no bestmove before "stop"/"ponderhit"
   bool pondering = false;      // "go ponder" until "ponderhit"

@@ -46,7 +46,11 @@ struct loop_state_t {
   int depth;
   uint64_t hash_size;
   int nps;
-  int time_per_move;    // milliseconds, as last given by "st"; 0 when none
+  int time_per_move;  // milliseconds, as last given by "st"; 0 when none
+  // The time control "level" or "st" set, as it stands at the start of a game: every new
+  // game starts on it.
+  clock_setting_t control;
+  bool control_set = false;
   int lines = 1;        // thinking lines per depth ("option MultiPV=N")
   int threads = 1;      // search threads ("cores N")
   strength_t strength;  // "option Skill Level=N", "option UCI_LimitStrength=1", "option UCI_Elo=N"
@@ -84,11 +88,10 @@ enum while_thinking_t {
 };
 // What a command does when it arrives while the engine analyses:
 enum class while_analysing_t {
-  FOR_THE_LOOP,  // the analysis stops, the loop handles the line, and the analysis goes on
-  ANSWERED,      // its action runs at once and the analysis goes on
+  FOR_THE_LOOP,  // the analysis stops, the loop handles the line (a move, a new position or
+                 // mode, a question the loop answers), and the analysis starts again
+  ANSWERED,      // its action runs at once, inside the search, and the analysis goes on
   NOTHING,       // it asks for what analysis already is ("force", "analyze")
-  RESTARTS,      // its action runs at once; the position or the mode changed
-  PLAYS,         // "usermove": the analysis starts again when its move was played
 };
 struct command_t {
   const char *word;

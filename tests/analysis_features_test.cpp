@@ -109,7 +109,7 @@ TEST(MultiPV, XboardOption) {
   std::map<int, std::vector<std::string>> firsts;
   for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), thinking); it != std::sregex_iterator(); ++it)
     firsts[std::stoi((*it)[1])].push_back((*it)[2]);
-  ASSERT_EQ(firsts.size(), 4u) << r.out;  // depths 2 to 5
+  ASSERT_EQ(firsts.size(), 5u) << r.out;  // depths 1 to 5
   for (const auto &[depth, moves] : firsts) {
     ASSERT_EQ(moves.size(), 2u) << "depth " << depth << "\n" << r.out;
     EXPECT_NE(moves[0], moves[1]) << "depth " << depth;
@@ -190,9 +190,9 @@ TEST(Perft, GoPerftInEveryGame) {
 }
 
 // The thinking lines' first moves, by depth: "  D  SCORE TIME NODES 1. MOVE ..." (or
-// "1. ... MOVE" with Black to move).
+// "1... MOVE" with Black to move).
 std::map<int, std::vector<std::string>> thinking_firsts(const std::string &out) {
-  static const std::regex thinking(R"(\n\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s+1\.(?: \.\.\.)?\s+(\S+))");
+  static const std::regex thinking(R"(\n\s*(\d+)\s+-?\d+\s+\d+\s+\d+\s+1\.(?:\.\.)?\s+(\S+))");
   std::map<int, std::vector<std::string>> firsts;
   for (auto it = std::sregex_iterator(out.begin(), out.end(), thinking); it != std::sregex_iterator(); ++it)
     firsts[std::stoi((*it)[1])].push_back((*it)[2]);

@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -302,6 +305,203 @@ TEST(ClientDialogues, TableSizesTheMemoryAllows) {
        {}},
   };
   for (const dialogue_t &d : too_big) check(d);
+}
+
+// The second round of faults clients met, a row each, through the live process: what was
+// sent step by step (each step waits for a text of the output after the last step's),
+// what the output then holds in order, what it never holds after the first step's answer,
+// and whether the dialogue ends the process itself (its input left open) or by closing it.
+struct step_t {
+  std::string send;  // lines, without the last line end
+  std::string wait;  // none: no wait
+};
+struct client_fault_t {
+  const char *fault;
+  std::vector<step_t> steps;
+  std::vector<std::string> expected;
+  std::vector<std::string> absent;
+  bool ends_itself = false;
+  void (*also)(const std::string &out) = nullptr;  // checks the table cannot say
+};
+
+// The thinking lines (xboard) of the output: each line's words.
+std::vector<std::vector<std::string>> thinking_lines(const std::string &out) {
+  std::vector<std::vector<std::string>> lines;
+  std::istringstream text(out);
+  static const std::regex thinking(R"(^ *\d+ +-?\d+ +\d+ +\d+ .*)");
+  for (std::string line; std::getline(text, line);) {
+    if (!std::regex_match(line, thinking)) continue;
+    std::istringstream words(line);
+    lines.emplace_back(std::istream_iterator<std::string>(words), std::istream_iterator<std::string>());
+  }
+  return lines;
+}
+
+// The moves python-chess reads from a thinking line's PV: past the four numbers it skips
+// the words that are digits with dots ("1.", "1...") and stops at the first word that is
+// no move, such as "...".
+int python_chess_pv_length(const std::vector<std::string> &words) {
+  int moves = 0;
+  for (size_t n = 4; n < words.size(); n++) {
+    const size_t last = words[n].find_last_not_of('.');
+    if (last == std::string::npos) break;  // "..." is no move
+    if (words[n].substr(0, last + 1).find_first_not_of("0123456789") == std::string::npos) continue;
+    moves++;
+  }
+  return moves;
+}
+
+// The UCI "info depth" lines of the output, from `from` on: depth, nodes and PV length.
+struct uci_info_t {
+  int depth;
+  long long nodes;
+  size_t pv;
+};
+std::vector<uci_info_t> uci_infos(const std::string &out, size_t from = 0) {
+  std::vector<uci_info_t> infos;
+  static const std::regex info(R"(info depth (\d+) [^\n]*? nodes (\d+) [^\n]*? pv((?: \S+)+))");
+  const std::string text = out.substr(from);
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), info); it != std::sregex_iterator(); ++it) {
+    const std::string pv = (*it)[3];
+    infos.push_back({std::stoi((*it)[1]), std::stoll((*it)[2]), size_t(std::count(pv.begin(), pv.end(), ' '))});
+  }
+  return infos;
+}
+
+const std::string QUEEN_HANGS = "6k1/5ppp/8/8/8/8/q7/R5K1 w - - 0 1";
+const std::string STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
+
+// One row of the table below, through its own process.
+void hold_fault_dialogue(const client_fault_t &c) {
+  engine_process_t engine;
+  size_t mark = 0, first_answer = 0;
+  for (size_t k = 0; k < c.steps.size(); k++) {
+    if (!c.steps[k].send.empty()) engine.send(c.steps[k].send);
+    if (!c.steps[k].wait.empty()) {
+      ASSERT_TRUE(engine.wait_for(c.steps[k].wait, 30000, mark)) << engine.output;
+      mark = engine.output.find(c.steps[k].wait, mark) + c.steps[k].wait.size();
+    }
+    if (k == 0) first_answer = mark;
+  }
+  EXPECT_EQ(engine.finish(c.ends_itself ? 3000 : 5000, !c.ends_itself), 0) << engine.output;
+  const std::string &out = engine.output;
+  size_t at = 0;
+  for (const std::string &text : c.expected) {
+    const size_t found = out.find(text, at);
+    EXPECT_NE(found, std::string::npos) << "no '" << text << "' in order\n" << out;
+    if (found != std::string::npos) at = found + text.size();
+  }
+  for (const std::string &text : c.absent)
+    EXPECT_EQ(out.find(text, first_answer), std::string::npos) << "'" << text << "'\n" << out;
+  if (c.also) c.also(out);
+}
+
+TEST(ClientDialogues, FaultsClientsMetInTheSecondRound) {
+  const client_fault_t cases[] = {
+      {"xboard sends '.' every two seconds in analysis: the analysis goes on",
+       {{"xboard\nprotover 2\nnew\npost\nanalyze", "\n 10 "},
+        {".", "stat01: "},
+        {".", "stat01: "},
+        {"exit\nping 5", "pong 5"}},
+       {"stat01: ", "stat01: ", "pong 5\n"},
+       {"\n  1 ", "\n  2 ", "\n  3 "}},
+      {"UCI, 40 ms on the clock: a searched move, not the first generated",
+       {{"uci\nposition fen " + QUEEN_HANGS + "\ngo wtime 40 btime 40", "bestmove "}},
+       {"info depth 1 ", "bestmove a1a2"},
+       {}},
+      {"xboard, 20 ms on the clock",
+       {{"xboard\nprotover 2\nnew\nforce\nsetboard " + QUEEN_HANGS + "\ntime 2\notim 2\ngo", "\nmove "}},
+       {"move a1a2"},
+       {}},
+      {"the end of input with a second search queued: no second search",
+       {{"uci\ngo movetime 300\ngo infinite", ""}},
+       {"info depth 1 ", "bestmove "},
+       {}},
+      {"quit queued behind a second go ends the process",
+       {{"uci\ngo depth 40\ngo infinite\nquit", ""}},
+       {"bestmove "},
+       {},
+       true},
+      {"python-chess's xboard analysis of a checkmate to depth 5",
+       {{"xboard\nprotover 2\nnew\nforce\nsetboard 6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1\na1a8\npost\nanalyze", "\n  5 "},
+        {"exit\nping 4", "pong 4"}},
+       {"\n  1 -100000 ", "\n  5 -100000 ", "pong 4\n"},
+       {}},
+      {"python-chess's xboard analysis of a stalemate to depth 5",
+       {{"xboard\nprotover 2\nnew\nforce\nsetboard " + STALEMATE + "\npost\nanalyze", "\n  5 "},
+        {"exit\nping 4", "pong 4"}},
+       {"\n  1    0 ", "\n  5    0 ", "pong 4\n"},
+       {}},
+      {"UCI, every iteration of the start position has a line of its own depth",
+       {{"uci\ngo depth 8", "bestmove "}},
+       {"info depth 8 "},
+       {},
+       false,
+       [](const std::string &out) {
+         for (const uci_info_t &info : uci_infos(out)) EXPECT_GE(info.pv, size_t(info.depth)) << out;
+       }},
+      {"UCI go depth 1 gets its line", {{"uci\ngo depth 1", "bestmove "}}, {"info depth 1 ", " pv ", "bestmove "}, {}},
+      {"xboard thinking lines with Black to move, as python-chess reads them",
+       {{"xboard\nprotover 2\nnew\nforce\ne2e4\npost\nsd 4\ngo", "\nmove "}},
+       {"    1... ", "\nmove "},
+       {"1. ..."},
+       false,
+       [](const std::string &out) {
+         const auto lines = thinking_lines(out);
+         ASSERT_FALSE(lines.empty()) << out;
+         for (const auto &words : lines) EXPECT_GE(python_chess_pv_length(words), 1) << out;
+       }},
+      {"new keeps the time control: a minute for the game thinks more than a moment",
+       {{"xboard\nprotover 2\nnew\nlevel 0 1 0\nnew\npost\ne2e4", "\nmove "}},
+       {"\nmove "},
+       {},
+       false,
+       [](const std::string &out) {
+         const auto lines = thinking_lines(out);
+         ASSERT_FALSE(lines.empty()) << out;
+         EXPECT_GE(std::stoi(lines.back()[2]), 40) << "centiseconds\n" << out;
+       }},
+      {"malformed xboard arguments are refused and change nothing",
+       {{"xboard\nprotover 2\nnew\nsd 3\nsd abc\nsd -1\nst abc\nst -3\nlevel x y z\nlevel 40\ntime abc\notim\n"
+         "nps abc\nmemory abc\nmemory -1\nresult\npost\ngo",
+         "\nmove "}},
+       {"Error (sd takes a depth from 1): sd abc\n", "Error (sd takes a depth from 1): sd -1\n",
+        "Error (st takes seconds, from 0, or inf): st abc\n", "Error (st takes seconds, from 0, or inf): st -3\n",
+        "Error (level takes moves, base and increment: MPS BASE INC): level x y z\n",
+        "Error (level takes moves, base and increment: MPS BASE INC): level 40\n",
+        "Error (time takes centiseconds): time abc\n", "Error (otim takes centiseconds): otim\n",
+        "Error (nps takes nodes a second): nps abc\n", "Error (memory takes megabytes, from 1): memory abc\n",
+        "Error (memory takes megabytes, from 1): memory -1\n", "Error (result takes 1-0, 0-1, 1/2-1/2 or *", "\n  3 ",
+        "\nmove "},
+       {"\n  4 "}},
+      {"UCI, an illegal move ends the list where it stands",
+       {{"uci\nposition startpos moves e2e4\nposition fen 7k/8/8/8/8/8/6r1/7K w - - 0 1 moves h1g2 h8g8 h1h2\n"
+         "go depth 3",
+         "bestmove "}},
+       {"info string illegal move h1h2 after 2 plies", "bestmove g2"},
+       {"Legal moves"}},
+      {"UCI Berolina, an illegal first move leaves the start position, not the last game's",
+       {{"uci\nsetoption name UCI_Variant value berolina\nposition startpos moves d2c3\nposition startpos moves "
+         "e2e4\ngo depth 3",
+         "bestmove "}},
+       {"info string illegal move e2e4 after 0 plies", "bestmove "},
+       {"Legal moves"},
+       false,
+       [](const std::string &out) {
+         EXPECT_TRUE(std::regex_search(out, std::regex("bestmove [a-h][12][a-h][1-4]"))) << out;
+       }},
+      {"UCI_ShowWDL on the lines of a checkmate and a stalemate",
+       {{"uci\nsetoption name UCI_ShowWDL value true\nposition fen R5k1/5ppp/8/8/8/8/8/6K1 b - - 0 1\ngo depth 3",
+         "bestmove "},
+        {"position fen " + STALEMATE + "\ngo depth 3", "bestmove "}},
+       {"info depth 0 score mate 0 wdl 0 0 1000\n", "bestmove (none)", "info depth 0 score cp 0 wdl 0 1000 0\n",
+        "bestmove (none)"},
+       {}},
+  };
+  for (const client_fault_t &c : cases) {
+    SCOPED_TRACE(c.fault);
+    hold_fault_dialogue(c);
+  }
 }
 
 }  // namespace

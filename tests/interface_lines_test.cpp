@@ -60,7 +60,7 @@ TEST(LinesWhileThinking, ForceNewAndPingOneSecondIn) {
   engine_process_t engine;
   engine.send("xboard");
   engine.send("new");
-  engine.send("st 30");
+  engine.send("st 3");  // a new game keeps it: the reply to e2e4 below takes as long at most
   engine.send("go");
   ASSERT_TRUE(engine.wait_for("\n  4 ", 20000)) << engine.output;
   const size_t from = engine.output.size();
@@ -150,14 +150,14 @@ TEST(Analysis, CommandsThatChangeThePosition) {
   const struct {
     const char *line, *then;
   } steps[] = {
-      {"usermove e2e4", "    1. ... "},  // Black to move
+      {"usermove e2e4", "    1... "},  // Black to move
       {"usermove e2e5", "Illegal move: e2e5\n"},
       {"usermove e7e5", "    2. "},
-      {"undo", "    1. ... "},
+      {"undo", "    1... "},
       {"force", nullptr},  // what analysis already is
       {"analyze", nullptr},
       {"ping 3", "pong 3\n"},
-      {"setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", "    1. ... "},
+      {"setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", "    1... "},
   };
   for (const auto &step : steps) {
     const size_t from = engine.output.size();
@@ -171,7 +171,7 @@ TEST(Analysis, CommandsThatChangeThePosition) {
   size_t from = engine.output.size();
   EXPECT_FALSE(engine.wait_for("\n  ", 500, from)) << "thinking while paused: " << engine.output.substr(from);
   engine.send("resume");
-  ASSERT_TRUE(engine.wait_for("    1. ... ", 10000, from)) << engine.output.substr(from);
+  ASSERT_TRUE(engine.wait_for("    1... ", 10000, from)) << engine.output.substr(from);
   engine.send("exit");
   from = engine.output.size();
   engine.send("perft 1");

@@ -323,7 +323,7 @@ TEST(EngineLive, AnalysisFollowsTheInterface) {
   ASSERT_TRUE(engine.wait_for("    1. ", 20000)) << engine.output;  // White to move
   size_t from = engine.output.size();
   engine.send("e2e4");
-  ASSERT_TRUE(engine.wait_for("1. ... ", 20000, from)) << engine.output.substr(from);  // now Black
+  ASSERT_TRUE(engine.wait_for("1... ", 20000, from)) << engine.output.substr(from);  // now Black
   from = engine.output.size();
   engine.send("e2e5");
   ASSERT_TRUE(engine.wait_for("Illegal move: e2e5\n", 5000, from));

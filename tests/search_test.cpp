@@ -298,7 +298,7 @@ TEST(Progress, RootMovesInOrderAndCountsThatOnlyGrow) {
   std::vector<progress_t> reports;
   game->report_progress = [&](const game_t *, const progress_t &progress) { reports.push_back(progress); };
   ASSERT_TRUE(computer_play(game, 5).searched);
-  int depth = 1, expected = 21, counts_only = 0;  // iterations are shown from depth 2
+  int depth = 1, expected = 21, counts_only = 0;  // root moves are taken up from depth 2
   uint64_t nodes = 0;
   for (const progress_t &progress : reports) {
     EXPECT_GE(progress.nodes, nodes);
@@ -370,13 +370,27 @@ TEST(SkillLevel, VariesTheMoveButKeepsWhatMatters) {
   }
 }
 
+// Depth 1 is the quick scores, reported as an iteration of its own; its best move is the
+// best quick score, whatever the order the search would take the moves in (castling
+// first, in the second).
 TEST(Search, DepthOneOnlyTakesTheQuickScores) {
-  game_t *game = search_game(variant::standard, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
-  const search_result_t result = computer_play(game, 1);
-  ASSERT_TRUE(result.searched);
-  EXPECT_TRUE(captured.empty()) << captured;
-  EXPECT_EQ(std::string(move_coordinates(*game->board.rules, result.best)), "e4d5");
-  end_game(game);
+  const struct {
+    const char *fen, *best, *text;
+  } cases[] = {
+      {"4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1", "e4d5", "exd5"},
+      {"4k3/8/8/3p4/4P3/8/8/4K2R w K - 0 1", "h1h8", "Rh8"},
+  };
+  for (const auto &c : cases) {
+    game_t *game = search_game(variant::standard, c.fen);
+    captured.clear();
+    const search_result_t result = computer_play(game, 1);
+    ASSERT_TRUE(result.searched);
+    EXPECT_EQ(captured.rfind("  1 ", 0), 0u) << captured;
+    EXPECT_EQ(std::count(captured.begin(), captured.end(), '\n'), 1) << captured;
+    EXPECT_NE(captured.find(c.text), std::string::npos) << captured;
+    EXPECT_EQ(std::string(move_coordinates(*game->board.rules, result.best)), c.best) << c.fen;
+    end_game(game);
+  }
 }
 
 TEST(Search, NodeLimitStopsAtExactlyMaxNodes) {
@@ -502,11 +516,11 @@ TEST(ThinkingOutput, MoveNumbersFollowTheSideToMove) {
   playmove(game, first.best);
   // White at ply 0: "  2 <score> <time> <nodes>    1. Nf3   ..."
   EXPECT_NE(captured.find("    1. "), std::string::npos) << captured;
-  EXPECT_EQ(captured.find("1. ... "), std::string::npos) << captured;
+  EXPECT_EQ(captured.find("1... "), std::string::npos) << captured;
   captured.clear();
   game->limits.analysing = true;
   ASSERT_TRUE(computer_play(game, 3).searched);  // Black to move after one ply
-  EXPECT_NE(captured.find("   1. ... "), std::string::npos) << captured;
+  EXPECT_NE(captured.find("   1... "), std::string::npos) << captured;
   EXPECT_NE(captured.find(" 2. "), std::string::npos) << captured;
   end_game(game);
 }

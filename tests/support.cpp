@@ -196,8 +196,8 @@ bool engine_process_t::wait_for(const std::string &text, int timeout_ms, size_t 
   }
 }
 
-int engine_process_t::finish(int timeout_ms) {
-  if (to_engine_ >= 0) {
+int engine_process_t::finish(int timeout_ms, bool close_input) {
+  if (close_input && to_engine_ >= 0) {
     close(to_engine_);
     to_engine_ = -1;
   }

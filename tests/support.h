@@ -52,8 +52,9 @@ class engine_process_t {
   void send(const std::string &line);
   // Reads until the output after `from` holds `text`; false on timeout or end of output.
   bool wait_for(const std::string &text, int timeout_ms, size_t from = 0);
-  // Closes the engine's input and waits for it to exit; its status, or -1 on timeout.
-  int finish(int timeout_ms);
+  // Closes the engine's input (unless told not to: the engine is to end by itself) and
+  // waits for it to exit; its status, or -1 on timeout.
+  int finish(int timeout_ms, bool close_input = true);
   bool running() const { return pid_ > 0; }
   // Processor time the engine has used so far, in seconds.
   double cpu_seconds() const;

@@ -117,7 +117,7 @@ TEST(ThreadedSearch, HelpersSearchBesideTheMainSearchInEveryGame) {
     EXPECT_EQ(helpers_running(game), 0) << "every helper has stopped";
     EXPECT_GT(helper_nodes(game), 0u);
     EXPECT_GT(seen.last_nodes, uint64_t(game->search.moves_searched)) << "the helpers' nodes are counted";
-    EXPECT_EQ(seen.iterations, 7);
+    EXPECT_EQ(seen.iterations, 8);  // depths 1 to 8
 
     game->limits.threads = 1;
     const search_result_t alone = computer_play(game, 6);

@@ -127,9 +127,6 @@ TEST(Uci, BadPositionsLeaveTheLastGoodOne) {
       {"position fen 8/8/8/8/8/8/6r1/7K w - - 0 1", "bad FEN (Black has no king)"},
       {"position fen 6Pk/8/8/8/8/8/6r1/7K w - - 0 1", "bad FEN (a pawn stands on the first or last rank)"},
       {"position fen 7k/8/8/8/8/8/7r/7K b - - 0 1", "bad FEN (the side not to move is in check)"},
-      {"position startpos moves e2e5", "illegal move e2e5 after 0 plies"},
-      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1g1", "illegal move e1g1 after 6 plies"},
-      {"position startpos moves e2e4 junk", "illegal move junk after 1 plies"},
       {"position startpos e2e4", "position: unexpected 'e2e4' after startpos"},
       {"position", "position needs: position startpos|fen FEN [moves MOVE...]"},
       {"position fen", "position needs: position startpos|fen FEN [moves MOVE...]"},
@@ -138,6 +135,34 @@ TEST(Uci, BadPositionsLeaveTheLastGoodOne) {
     const std::string out = uci_reply(good + c.line + "\ngo depth 3\n");
     EXPECT_NE(out.find("info string " + std::string(c.fault)), std::string::npos) << c.line << "\n" << out;
     EXPECT_EQ(last_bestmove(out), "bestmove h1g2") << c.line << "\n" << out;
+  }
+}
+
+// An illegal move ends the list: the moves before it are played, the fault names it, and
+// the search is of the position they reach, not of the last good one (where h1g2 is the
+// only move).
+TEST(Uci, AnIllegalMoveEndsTheMoveList) {
+  const std::string good = "position fen 7k/8/8/8/8/8/6r1/7K w - - 0 1\n";
+  struct {
+    const char *line, *fault, *reached;
+  } cases[] = {
+      {"position startpos moves e2e5", "illegal move e2e5 after 0 plies",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"},
+      {"position startpos moves e2e4 e7e5 e1e2 e8e7 e2e1 e7e8 e1g1", "illegal move e1g1 after 6 plies",
+       "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w - - 4 4"},
+      {"position startpos moves e2e4 junk", "illegal move junk after 1 plies",
+       "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"},
+  };
+  for (const auto &c : cases) {
+    const process_result_t r = run_engine("uci\n" + good + c.line + "\ngo depth 3\n");
+    EXPECT_NE(r.out.find("info string " + std::string(c.fault)), std::string::npos) << c.line << "\n" << r.out;
+    EXPECT_EQ(r.out.find("Legal moves"), std::string::npos) << "the list goes to standard error\n" << r.out;
+    EXPECT_NE(r.err.find("Legal moves"), std::string::npos) << r.err;
+    const std::string best = last_bestmove(r.out);
+    ASSERT_EQ(best.rfind("bestmove ", 0), 0u) << r.out;
+    game_t *reached = make_game(variant::standard, c.reached);
+    EXPECT_NE(legal_move_named(reached, best.substr(9, best.find(' ', 9) - 9).c_str()), 0u) << c.line << ": " << best;
+    end_game(reached);
   }
 }
 

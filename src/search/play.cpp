@@ -204,6 +204,7 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
     if (score > best_score || n == 0) {
       backup_principle_variation(game, -1, move);
       root.best_move = index;
+      root.best_searched = true;
       best_score = score;
     }
   }
@@ -237,7 +238,10 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
         root.line[index] = root_line(search);
         best_score = score;
         best_n = n;
-        if (k == 0) root.best_move = index;  // the best so far, should the iteration be cut short
+        if (k == 0) {  // the best so far, should the iteration be cut short
+          root.best_move = index;
+          root.best_searched = true;
+        }
       }
     }
     // A move that failed low against an earlier line's, reduced, may score above it
@@ -249,6 +253,14 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
   // The best line is the search's root line.
   set_root_line(search, root.line[root.best_move]);
   return true;
+}
+
+// The legal root moves by their quick scores, best first, in the search's order among
+// equals.
+std::vector<int> by_quick_score(const root_t &root) {
+  std::vector<int> order(root.perm, root.perm + root.legal_moves);
+  std::stable_sort(order.begin(), order.end(), [&root](int a, int b) { return root.eval[a] > root.eval[b]; });
+  return order;
 }
 
 // A weaker level searches this many lines at least and picks among them.
@@ -367,16 +379,26 @@ search_result_t computer_play(game_t *game, int max_depth) {
   game->search.length_of_variation[0] = 0;
   generate_moves(root.movelist, game->board, game->board.side_to_move);
   keep_search_moves(game, root.movelist);
+  // The quick scores are the first iteration: it is never cut short, so that whatever
+  // the clock or the interface says the move played has been searched.
+  game->search.first_iteration = true;
   quick_scores(game, root);
+  game->search.first_iteration = false;
 
   const bool in_check = player_in_check(game->board, game->board.side_to_move);
   game->ply[ply].in_check = in_check;
   if (root.legal_moves == 0) {
     game->search.win_or_loss = in_check;
+    // Analysis of a decided position reports its score at every depth, as a search would,
+    // for the interfaces that wait for a depth.
+    if (analysing && !has_legal_move(game))
+      for (int depth = 1; depth <= std::min(max_depth, MAX_ITERATIONS); depth++)
+        report(game, depth, in_check ? -MATE_SCORE : 0, true, false, {});
     return {};
   }
   sort_root_moves(root, root.score);
   root.best_move = root.perm[0];
+  root.best_searched = false;
 
   // Playing on a clock, a decided root (a single reply, a mate found) is not searched
   // further; analysis and searches to a depth or a node count go on as far as asked.
@@ -398,6 +420,12 @@ search_result_t computer_play(game_t *game, int max_depth) {
   const int lines = weaker ? std::clamp(std::max(game->limits.multipv, SKILL_LINES), 1, root.legal_moves) : shown;
   if (weaker) limit = std::min(limit, skill_depth(level));
   if (lines > 1) root.line.assign(root.movelist.num_moves, {});
+  // The first iteration's report, its best moves by their quick scores.
+  const std::vector<int> quick_order = by_quick_score(root);
+  if (limit > 0)
+    for (int k = 0; k < shown; k++)
+      report(game, 1, root.eval[quick_order[size_t(k)]], true, false, {root.movelist.move[quick_order[size_t(k)]]},
+             k + 1);
   int mate_depth = 0;
   pace_t pace;
   // The helpers search beside this search to its end; a weaker level searches alone.
@@ -408,6 +436,8 @@ search_result_t computer_play(game_t *game, int max_depth) {
     const bool completed =
         lines > 1 ? iterate_lines(game, root, depth, in_check, lines) : iterate(game, root, depth, in_check);
     validate_root_line(game, root.movelist.move[root.best_move]);
+    // Analysis answers the lines that came since its search last looked, and goes on.
+    if (completed && analysis_interrupted(game)) game->search.abort_search = true;
     // An iteration cut short by the interface's line says nothing: the line may be the
     // end of the analysis, or of the game.
     const bool interrupted = game->search.abandon_move || (game->limits.pondering && input_line_waiting());
@@ -447,6 +477,11 @@ search_result_t computer_play(game_t *game, int max_depth) {
   }
   helpers.stop();
   if (game->search.abandon_move) return {};
+  // Stopped before a deeper iteration searched a move: the first iteration's best.
+  if (!root.best_searched) {
+    root.best_move = quick_order[0];
+    set_root_line(game->search, {root.movelist.move[root.best_move]});
+  }
 
   if (weaker && lines > 1) {
     root.best_move = pick_weaker_move(root, lines, level);

@@ -167,15 +167,26 @@ bool limit_reached(game_t *game) {
     if (helper_told_to_stop(*state.helper_signal)) state.abort_search = true;
     return state.abort_search;
   }
+  const bool poll = (state.positions_evaluated & state.clock_poll_mask) == 0;
+  // The first iteration is never cut short: it only tells its progress.
+  if (state.first_iteration) {
+    if (poll && game->report_progress) report_progress(game, 0, 0);
+    return false;
+  }
   if (game->limits.max_nodes != 0 && searched_nodes(game) >= game->limits.max_nodes) state.abort_search = true;
-  if ((state.positions_evaluated & state.clock_poll_mask) == 0 && !state.abort_search) {
+  if (poll && !state.abort_search) {
     if (game->report_progress) report_progress(game, 0, 0);
-    state.abort_search = clock_says_stop(game);
+    // Analysis answers the lines that leave it as it is and goes on.
+    state.abort_search = analysis_interrupted(game) || clock_says_stop(game);
     if (!state.abort_search && !game->limits.pondering && !game->limits.analysing && game->check_keyboard &&
         new_input_line_waiting())
       state.abort_search = game->check_keyboard(game);
   }
   return state.abort_search;
+}
+
+bool analysis_interrupted(game_t *game) {
+  return game->limits.analysing && game->check_keyboard && game->check_keyboard(game);
 }
 
 uint64_t searched_nodes(const game_t *game) {
@@ -200,10 +211,13 @@ void report_progress(game_t *game, move_t currmove, int currmovenumber) {
   game->report_progress(game, progress_t{state.shown_depth, currmove, currmovenumber, searched_nodes(game), now});
 }
 
+// The line of the node at `depth` is column depth + 1 of the table, from row depth + 1
+// on; its length is the row after its last move. A new best move starts the line, and the
+// child's line, rows depth + 2 on, follows it.
 void backup_principle_variation(game_t *game, int depth, move_t move) {
   const int column = depth + 1, child = depth + 2;
   if (move) {
-    game->search.length_of_variation[column] = depth + 1;
+    game->search.length_of_variation[column] = depth + 2;
     game->search.principle_variation[depth + 1][column] = move;
   }
   if (game->search.length_of_variation[child] > depth + 1) {

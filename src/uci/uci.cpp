@@ -1,8 +1,8 @@
 // The UCI front end: options, positions with their moves, "go" with its limits, the
 // lines that come while the engine thinks, and the thinking output as "info" lines.
 //
-// The interface sends the whole game with every "position"; the engine keeps the last
-// one that was good and goes back to it when a later one is not. Every "go" ends in
+// The interface sends the whole game with every "position"; a bad FEN leaves the last
+// good position, an illegal move ends the list where it stands. Every "go" ends in
 // exactly one "bestmove", however it ends.
 
 #include "uci.h"
@@ -93,27 +93,6 @@ void set_hash(uci_session_t &session, int mb) {
   report_table(session, session.game);
 }
 
-// Sets the position up from a FEN (the game's start when empty) and plays the moves.
-// False, with the game's position undefined, when the FEN or a move is bad; `fault`
-// then says what.
-bool set_up(game_t *game, const std::string &fen, const std::vector<std::string> &moves, std::string &fault) {
-  const rules_t &rules = *game->board.rules;
-  if (!fen.empty()) {
-    if (const char *problem = fen_fault(rules, fen.c_str())) {
-      fault = "bad FEN (" + std::string(problem) + "): " + fen;
-      return false;
-    }
-  }
-  setup_fen_position(game, fen.empty() ? rules.start_fen : fen.c_str());
-  for (const std::string &move : moves) {
-    if (!input_move(game, move.c_str())) {
-      fault = "illegal move " + move + " after " + std::to_string(game->moves_played) + " plies";
-      return false;
-    }
-  }
-  return true;
-}
-
 // A new game record of the chosen variant at its start position; the last one stays
 // when memory is short.
 bool new_game(uci_session_t &session) {
@@ -135,8 +114,6 @@ bool new_game(uci_session_t &session) {
   game->limits.move_after_draw = true;
   game->limits.vary_opening = !session.analyse_mode;
   session.game = game;
-  session.fen.clear();
-  session.moves.clear();
   return true;
 }
 
@@ -218,9 +195,8 @@ bool waits_for_the_loop(const std::string &word) {
 while_thinking on_line_while_thinking(uci_session_t &session, const char *line, line_status status) {
   if (status == line_status::END) {
     // The end of input is "quit": the search stops now with the move it has, and the
-    // loop ends at it after the lines before it.
+    // session ends after its bestmove; a line still waiting for the loop is not taken up.
     session.input_ended = true;
-    put_aside_line("", status);
     return while_thinking::STOP;
   }
   if (status == line_status::TOO_LONG) {
@@ -230,10 +206,14 @@ while_thinking on_line_while_thinking(uci_session_t &session, const char *line, 
   const std::vector<std::string> words = split_words(line);
   if (words.empty()) return while_thinking::GO_ON;
   const std::string &word = words[0];
-  // "isready" is answered at once, always. Behind a line already waiting for the loop,
-  // every other line but "stop" keeps its turn.
+  // "isready" is answered at once, always, and "quit" ends the session at once, with
+  // the move the search has. Behind a line already waiting for the loop, every other
+  // line but "stop" keeps its turn.
   if (word == "isready") {
     say("readyok");
+  } else if (word == "quit") {
+    session.quit = true;
+    return while_thinking::STOP;
   } else if (word != "stop" && lines_put_aside()) {
     put_aside_line(line, status);
   } else if (word == "stop") {
@@ -250,9 +230,6 @@ while_thinking on_line_while_thinking(uci_session_t &session, const char *line, 
       if (game->limits.clock != clock_kind_t::NONE && get_move_time(game).limit < FAST_CLOCK_MS)
         game->search.clock_poll_mask = FAST_CLOCK_POLL_MASK;
     }
-  } else if (word == "quit") {
-    session.quit = true;
-    return while_thinking::STOP;
   } else if (word == "uci") {
     answer_uci();
   } else if (word == "debug") {
@@ -273,7 +250,7 @@ bool uci_keyboard(uci_session_t &session) {
     if (status == line_status::NONE) break;
     if (on_line_while_thinking(session, input.c_str(), status) == while_thinking::STOP) return true;
   }
-  return session.quit;
+  return session.quit || session.input_ended;
 }
 
 // After a search that ended by itself while the interface still owns the clock
@@ -412,16 +389,24 @@ void cmd_position(uci_session_t &session, const std::vector<std::string> &words)
     tell("position needs: position startpos|fen FEN [moves MOVE...]");
     return;
   }
-  const std::vector<std::string> moves(words.begin() + long(std::min(moves_at + 1, words.size())), words.end());
-  std::string fault;
-  if (set_up(session.game, fen, moves, fault)) {
-    session.fen = fen;
-    session.moves = moves;
-    return;
+  game_t *game = session.game;
+  const rules_t &rules = *game->board.rules;
+  if (!fen.empty()) {
+    if (const char *problem = fen_fault(rules, fen.c_str())) {
+      tell("bad FEN (" + std::string(problem) + "): " + fen + "; the position stays as it was");
+      return;
+    }
   }
-  tell(fault + "; the position stays as it was");
-  std::string unused;
-  set_up(session.game, session.fen, session.moves, unused);
+  // The moves are played up to the first that is not legal, which is said; the game then
+  // stands where it stopped, as the interface's own board most likely does.
+  setup_fen_position(game, fen.empty() ? rules.start_fen : fen.c_str());
+  for (size_t n = std::min(moves_at + 1, words.size()), played = 0; n < words.size(); n++, played++) {
+    if (!input_move(game, words[n].c_str())) {
+      tell("illegal move " + words[n] + " after " + std::to_string(played) +
+           " plies; it and the moves after it are ignored");
+      break;
+    }
+  }
 }
 
 struct go_t {
@@ -566,7 +551,13 @@ void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
   const int depth = go.depth > 0 ? int(std::min<long long>(go.depth, MAX_ITERATIONS)) : MAX_ITERATIONS;
   const search_result_t result = computer_play(game, depth);
   const move_t best = result.best, ponder = result.ponder;
-  if (!result.searched) say(std::string("info depth 0 score ") + (game->search.win_or_loss ? "mate 0" : "cp 0"));
+  if (!result.searched) {
+    // No legal move: mated, or a stalemate, and either is certain.
+    const bool mated = game->search.win_or_loss;
+    std::string line = std::string("info depth 0 score ") + (mated ? "mate 0" : "cp 0");
+    if (session.show_wdl) line += mated ? " wdl 0 0 1000" : " wdl 0 1000 0";
+    say(line);
+  }
   wait_for_stop(session);
   session.pondering = session.wait_for_stop = false;
   game->limits.search_moves.clear();
@@ -613,7 +604,7 @@ bool uci_line(uci_session_t &session, const char *line) {
     // Nothing runs that they could stop; nothing to register.
   } else
     answer_unknown(word);
-  return !session.quit;
+  return !session.quit && !session.input_ended;
 }
 
 void uci_end(uci_session_t &session) {

@@ -37,13 +37,6 @@ bool read_int(std::string_view text, long &value) {
   return number.found;
 }
 
-// A decimal number (12, 0.5, 1e3); false when there is none.
-bool read_decimal(std::string_view text, double &value) {
-  const number_read_t<double> number = read_decimal_number(text);
-  value = number.value;
-  return number.found;
-}
-
 // Milliseconds from a decimal number of seconds, within what an int holds.
 int seconds_to_ms(double seconds) {
   const double ms = seconds * 1000.0;
@@ -53,6 +46,27 @@ int seconds_to_ms(double seconds) {
 const char *argument_at(const char *input, size_t position) {
   return strlen(input) >= position ? input + position : input + strlen(input);
 }
+
+bool only_blanks(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+// The argument as one whole number, at least `low`, with nothing after it.
+bool whole_argument(std::string_view text, int64_t low, int64_t &value) {
+  const number_read_t<int64_t> number = read_whole_number<int64_t>(text);
+  if (!number.found || !number.in_range || !only_blanks(number.rest) || number.value < low) return false;
+  value = number.value;
+  return true;
+}
+
+// The argument as one decimal number, with nothing after it.
+bool decimal_argument(std::string_view text, double &value) {
+  const number_read_t<double> number = read_decimal_number(text);
+  if (!number.found || !only_blanks(number.rest)) return false;
+  value = number.value;
+  return true;
+}
+
+// A command whose argument is not what it takes: said, and nothing changes.
+void refuse(const char *what_it_takes, const char *input) { write_output("Error (%s): %s\n", what_it_takes, input); }
 
 // Commands ------------------------------------------------------------------------------
 
@@ -238,10 +252,12 @@ void cmd_new(loop_state_t &state, const char *) {
 
 // "memory N": N megabytes for the transposition table of this and every later game.
 void cmd_memory(loop_state_t &state, const char *input) {
-  const std::string_view text = argument_at(input, 7);
-  const number_read_t<uint64_t> number = read_whole_number<uint64_t>(text);
-  if (!number.found || text[0] == '-') return;
-  set_memory(state, number.value);
+  int64_t megabytes = 0;
+  if (!whole_argument(argument_at(input, 7), 1, megabytes)) {
+    refuse("memory takes megabytes, from 1", input);
+    return;
+  }
+  set_memory(state, uint64_t(megabytes));
 }
 
 void set_memory(loop_state_t &state, unsigned long long megabytes) {
@@ -277,7 +293,13 @@ void cmd_exit(loop_state_t &state, const char *) {
 void cmd_force(loop_state_t &state, const char *) { state.in_play = false; }
 
 // The game was decided outside: no more thinking or pondering about it.
-void cmd_result(loop_state_t &state, const char *) {
+void cmd_result(loop_state_t &state, const char *input) {
+  const std::string_view text = argument_at(input, 7);
+  const std::string_view outcome = text.substr(0, text.find_first_of(" \t"));
+  if (outcome != "1-0" && outcome != "0-1" && outcome != "1/2-1/2" && outcome != "*") {
+    refuse("result takes 1-0, 0-1, 1/2-1/2 or *, then a comment", input);
+    return;
+  }
   state.in_play = false;
   if (state.game) state.game->ponder_move = 0;
 }
@@ -355,9 +377,21 @@ void cmd_readfen(loop_state_t &state, const char *input) {
   set_position(state, line);
 }
 
+// The time control the interface set: the game's clock, and the clock every new game
+// starts with.
+void set_control(loop_state_t &state, const clock_setting_t &clock) {
+  state.control = clock;
+  state.control_set = true;
+  if (state.game) set_clock(state.game, clock);
+}
+
 void cmd_sd(loop_state_t &state, const char *input) {
-  long depth = 0;
-  if (read_int(argument_at(input, 2), depth) && depth > 0) state.depth = int(std::min<long>(depth, MAX_ITERATIONS));
+  int64_t depth = 0;
+  if (!whole_argument(argument_at(input, 2), 1, depth)) {
+    refuse("sd takes a depth from 1", input);
+    return;
+  }
+  state.depth = int(std::min<int64_t>(depth, MAX_ITERATIONS));
 }
 
 // The moves still to make until the time control, counted from the engine's moves so far.
@@ -381,20 +415,22 @@ void cmd_go(loop_state_t &state, const char *) {
 // stops by the clock.
 void cmd_st(loop_state_t &state, const char *input) {
   double seconds = 0;
-  if (!state.game) return;
-  clock_setting_t clock = clock_setting_of(state.game);
+  clock_setting_t clock = state.game ? clock_setting_of(state.game) : state.control;
   if (strcmp(argument_at(input, 3), "inf") == 0) {
     clock.kind = clock_kind_t::NONE;
-    set_clock(state.game, clock);
+    set_control(state, clock);
     return;
   }
-  if (!read_decimal(argument_at(input, 3), seconds) || seconds < 0) return;
+  if (!decimal_argument(argument_at(input, 3), seconds) || !(seconds >= 0)) {
+    refuse("st takes seconds, from 0, or inf", input);
+    return;
+  }
   state.time_per_move = seconds_to_ms(seconds);
   clock.kind = clock_kind_t::TIME_PER_MOVE;
   clock.move_time = std::max(state.time_per_move, MINIMUM_MOVE_TIME);
   clock.spend_whole_move_time = false;
-  set_clock(state.game, clock);
-  if (state.nps > 0)
+  set_control(state, clock);
+  if (state.game && state.nps > 0)
     state.game->limits.max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
 }
 
@@ -484,7 +520,11 @@ void cmd_ping(loop_state_t &, const char *input) { write_output("pong %s\n", arg
 // "time N": the engine's clock in centiseconds, less a safety margin.
 void cmd_time(loop_state_t &state, const char *input) {
   double centiseconds = 0;
-  if (!state.game || !read_decimal(argument_at(input, 5), centiseconds)) return;
+  if (!decimal_argument(argument_at(input, 5), centiseconds)) {
+    refuse("time takes centiseconds", input);
+    return;
+  }
+  if (!state.game) return;
   int milliseconds = seconds_to_ms(centiseconds / 100.0);
   if (milliseconds > CLOCK_MARGIN_MS)
     milliseconds -= CLOCK_MARGIN_MS;
@@ -499,10 +539,20 @@ void cmd_time(loop_state_t &state, const char *input) {
   set_clock(state.game, clock);
 }
 
+// "otim N": the opponent's clock, which the engine's own time does not depend on.
+void cmd_otim(loop_state_t &, const char *input) {
+  double centiseconds = 0;
+  if (!decimal_argument(argument_at(input, 5), centiseconds)) refuse("otim takes centiseconds", input);
+}
+
 void cmd_nps(loop_state_t &state, const char *input) {
-  long nps = 0;
-  if (!state.game || !read_int(argument_at(input, 4), nps)) return;
-  state.nps = int(std::clamp<long>(nps, -1, 1000000000));
+  int64_t nps = 0;
+  if (!whole_argument(argument_at(input, 4), INT64_MIN, nps)) {
+    refuse("nps takes nodes a second", input);
+    return;
+  }
+  if (!state.game) return;
+  state.nps = int(std::clamp<int64_t>(nps, -1, 1000000000));
   state.game->limits.max_nodes = 0;
   if (state.time_per_move > 0 && state.nps > 0)
     state.game->limits.max_nodes = uint32_t(uint64_t(state.nps) * uint64_t(state.time_per_move) / 1000);
@@ -521,23 +571,23 @@ void cmd_maxnodes(loop_state_t &state, const char *input) {
 
 // "level MPS BASE INC": BASE in minutes or minutes:seconds, INC in seconds; decimals allowed.
 void cmd_level(loop_state_t &state, const char *input) {
-  if (!state.game) return;
+  const auto refused = [input] { refuse("level takes moves, base and increment: MPS BASE INC", input); };
   const number_read_t<int64_t> moves = read_whole_number<int64_t>(argument_at(input, 6));
-  if (!moves.found || moves.value < 0) return;
+  if (!moves.found || !moves.in_range || moves.value < 0) return refused();
   const number_read_t<double> minutes = read_decimal_number(moves.rest);
-  if (!minutes.found || minutes.value < 0) return;
+  if (!minutes.found || !(minutes.value >= 0)) return refused();
   number_read_t<double> seconds;
   std::string_view rest = minutes.rest;
   if (!rest.empty() && rest[0] == ':') {
     seconds = read_decimal_number(rest.substr(1));
-    if (!seconds.found || seconds.value < 0) return;
+    if (!seconds.found || !(seconds.value >= 0)) return refused();
     rest = seconds.rest;
   }
   const number_read_t<double> increment = read_decimal_number(rest);
-  if (!increment.found || increment.value < 0) return;
+  if (!increment.found || !(increment.value >= 0) || !only_blanks(increment.rest)) return refused();
 
   // Both clocks start at the base; the interface's "time" then keeps the engine's up to date.
-  clock_setting_t clock = clock_setting_of(state.game);
+  clock_setting_t clock = state.game ? clock_setting_of(state.game) : state.control;
   clock.kind = clock_kind_t::GAME;
   int milliseconds = seconds_to_ms(minutes.value * 60 + seconds.value);
   const int increment_ms = seconds_to_ms(increment.value);
@@ -545,7 +595,7 @@ void cmd_level(loop_state_t &state, const char *input) {
   clock.time_left[WHITE] = clock.time_left[BLACK] = milliseconds;
   clock.increment[WHITE] = clock.increment[BLACK] = increment_ms;
   clock.moves_to_go = clock.moves_per_control = moves.value;
-  set_clock(state.game, clock);
+  set_control(state, clock);
 }
 
 void cmd_perft(loop_state_t &state, const char *input, bool divide) {
@@ -616,17 +666,17 @@ const command_t command_table[] = {
     {"xboard", nullptr, cmd_xboard, KEPT, FOR_THE_LOOP},
     {"protover", nullptr, cmd_protover, KEPT, FOR_THE_LOOP},
     {"accepted", "rejected", cmd_nothing, AT_ONCE, ANSWERED},
-    {"option", nullptr, cmd_option, KEPT, RESTARTS},
+    {"option", nullptr, cmd_option, KEPT, FOR_THE_LOOP},
     {"variants", nullptr, cmd_variants, KEPT, FOR_THE_LOOP},
     {"variant", nullptr, cmd_variant, STOPS, FOR_THE_LOOP},
     {"new", nullptr, cmd_new, STOPS, FOR_THE_LOOP},
     {"memory", nullptr, cmd_memory, KEPT, FOR_THE_LOOP},
     {"analyze", "analyse", cmd_analyze, STOPS, NOTHING},
-    {"exit", nullptr, cmd_exit, STOPS, RESTARTS},
+    {"exit", nullptr, cmd_exit, STOPS, FOR_THE_LOOP},
     {"force", nullptr, cmd_force, STOPS, NOTHING},
-    {"undo", nullptr, cmd_undo, STOPS, RESTARTS},
-    {"remove", nullptr, cmd_remove, STOPS, RESTARTS},
-    {"setboard", nullptr, cmd_setboard, STOPS, RESTARTS},
+    {"undo", nullptr, cmd_undo, STOPS, FOR_THE_LOOP},
+    {"remove", nullptr, cmd_remove, STOPS, FOR_THE_LOOP},
+    {"setboard", nullptr, cmd_setboard, STOPS, FOR_THE_LOOP},
     {"edit", nullptr, cmd_edit, STOPS, FOR_THE_LOOP},
     {"result", nullptr, cmd_result, STOPS, FOR_THE_LOOP},
     {"readfen", "readepd", cmd_readfen, STOPS, FOR_THE_LOOP},
@@ -634,7 +684,7 @@ const command_t command_table[] = {
     {"sd", nullptr, cmd_sd, KEPT, FOR_THE_LOOP},
     {"go", nullptr, cmd_go, KEPT, FOR_THE_LOOP},
     {"st", nullptr, cmd_st, KEPT, FOR_THE_LOOP},
-    {"usermove", nullptr, cmd_usermove, KEPT, PLAYS},
+    {"usermove", nullptr, cmd_usermove, KEPT, FOR_THE_LOOP},
     {"prompt", nullptr, cmd_prompt, KEPT, FOR_THE_LOOP},
     {"lift", nullptr, cmd_lift, KEPT, FOR_THE_LOOP},
     {"put", nullptr, cmd_nothing, AT_ONCE, ANSWERED},
@@ -650,7 +700,7 @@ const command_t command_table[] = {
     {"hint", nullptr, cmd_hint, KEPT, ANSWERED},
     {"ping", nullptr, cmd_ping, KEPT, ANSWERED},
     {"time", nullptr, cmd_time, AT_ONCE, ANSWERED},
-    {"otim", nullptr, cmd_nothing, AT_ONCE, ANSWERED},
+    {"otim", nullptr, cmd_otim, AT_ONCE, ANSWERED},
     {"nps", nullptr, cmd_nps, KEPT, FOR_THE_LOOP},
     {"maxnodes", nullptr, cmd_maxnodes, KEPT, FOR_THE_LOOP},
     {"level", nullptr, cmd_level, KEPT, FOR_THE_LOOP},
@@ -743,6 +793,8 @@ bool replace_game(loop_state_t &state) {
   set_transposition_table_size(state.game, state.hash_size);
   start_new_game(state.game);
   apply_options(state);
+  // The time control in force, its clocks back at their start.
+  if (state.control_set) set_clock(state.game, state.control);
   // The game's thinking output, while "post" is on.
   state.game->report_iteration = [&state](const game_t *game, const iteration_t &iteration) {
     if (state.post) write_output("%s", thinking_line(game, iteration).c_str());

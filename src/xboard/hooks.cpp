@@ -81,38 +81,34 @@ bool keyboard_input_on_move(loop_state_t &state, game_t *game) {
   return false;
 }
 
-// While the engine analyses: one waiting line. True: the position or the mode changed,
-// or a line waits for the command loop; the running search must stop.
+// While the engine analyses, from inside its search and between its searches: the waiting
+// lines that leave the analysis as it is (".", "post", "time", an unknown word) are
+// answered at once, and the analysis goes on undisturbed. The first line that changes the
+// position or the mode, or that the command loop answers, is put aside for the loop, the
+// lines after it wait behind it, and the answer is true: the running search must stop.
 bool keyboard_input_analyse(loop_state_t &state, game_t *game) {
   std::string input;
-  const line_status status = read_input_line(input, false);
-  if (status == line_status::NONE || status == line_status::END) return false;
-  if (status == line_status::TOO_LONG) {
-    refuse_long_line(input.c_str());
-    return false;
-  }
-  const char *line = skip_blanks(input.c_str());
-  const command_t *command = find_command(line);
-  if (!command) {
-    if (!looks_like_move(line)) {
+  while (!lines_put_aside()) {
+    const line_status status = read_input_line(input, false);
+    if (status == line_status::NONE || status == line_status::END) return false;
+    if (status == line_status::TOO_LONG) {
+      refuse_long_line(input.c_str());
+      continue;
+    }
+    const char *line = skip_blanks(input.c_str());
+    const command_t *command = find_command(line);
+    if (!command && !looks_like_move(line)) {
       answer_move_or_unknown(state, line);
-      return false;
+      continue;
     }
-    if (input_move(game, line)) return true;
-    write_output("Illegal move: %s\n", line);
-    return false;
-  }
-  switch (command->while_analysing) {
-    case while_analysing_t::FOR_THE_LOOP: put_aside_line(line, status); return true;
-    case while_analysing_t::RESTARTS: command->action(state, line); return true;
-    case while_analysing_t::PLAYS: {
-      const uint32_t ply = game->moves_played;
-      command->action(state, line);
-      return game->moves_played != ply;
+    switch (command ? command->while_analysing : while_analysing_t::FOR_THE_LOOP) {
+      case while_analysing_t::FOR_THE_LOOP: put_aside_line(line, status); break;
+      case while_analysing_t::ANSWERED:
+        command->action(state, line);
+        set_ponder_timer(game);  // a clock command must not put a clock on the analysis
+        break;
+      case while_analysing_t::NOTHING: break;
     }
-    case while_analysing_t::ANSWERED: command->action(state, line); break;
-    case while_analysing_t::NOTHING: break;
   }
-  set_ponder_timer(game);  // a clock command must not put a clock on the analysis
-  return false;
+  return true;
 }

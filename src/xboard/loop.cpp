@@ -116,6 +116,8 @@ void init_loop_state(loop_state_t &state) {
   state.hash_size = DEFAULT_HASH_SIZE;
   state.nps = -1;
   state.time_per_move = 0;
+  state.control = clock_setting_t{};
+  state.control_set = false;
   state.variant = STANDARD_GAME;
   state.movelist.num_moves = state.movelist.cur_move = 0;
   state.prompt = true;

@@ -25,15 +25,15 @@ std::string thinking_line(const game_t *game, const iteration_t &iteration) {
            static_cast<unsigned long long>(iteration.nodes));
   std::string line = text;
   if (iteration.single_reply) return line + move_string(rules, iteration.pv.empty() ? 0 : iteration.pv[0]) + "\n";
-  // The line of moves with move numbers, from the root's move on.
+  // The line of moves with move numbers, from the root's move on; Black's first move
+  // is numbered as in PGN, "1... e5".
   line += "   ";
   const int black_first = game->board.side_to_move == BLACK ? 1 : 0;
-  if (black_first) {
-    snprintf(text, sizeof text, "%d. ... ", int(game->moves_played / 2 + 1));
-    line += text;
-  }
   for (int n = 0; n < int(iteration.pv.size()); n++) {
-    if ((black_first + n) % 2 == 0) {
+    if (n == 0 && black_first) {
+      snprintf(text, sizeof text, "%d... ", int(game->moves_played / 2 + 1));
+      line += text;
+    } else if ((black_first + n) % 2 == 0) {
       snprintf(text, sizeof text, "%d. ", int((black_first + game->moves_played + n) / 2 + 1));
       line += text;
     }
