@@ -48,6 +48,8 @@ struct hash_table_t {
 std::unique_ptr<hash_table_t> create_hash_table(uint32_t nelem);
 // The entry stored under the key, if any; a hit stamps it with the current generation.
 std::optional<hash_table_entry_t> query_table_entry(hash_table_t *table, uint64_t key);
+// The same without the stamp: a look that leaves the table as it was.
+std::optional<hash_table_entry_t> peek_table_entry(const hash_table_t *table, uint64_t key);
 void store_table_entry(hash_table_t *table, uint64_t key, int depth, int score, uint8_t flags, move_t best_move);
 // What the slot at `index` holds (key 0: empty).
 hash_table_entry_t read_table_slot(const hash_table_t *table, uint32_t index);

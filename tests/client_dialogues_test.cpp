@@ -368,6 +368,7 @@ std::vector<uci_info_t> uci_infos(const std::string &out, size_t from = 0) {
   return infos;
 }
 
+const std::string MATE_IN_THREE = "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1";
 const std::string QUEEN_HANGS = "6k1/5ppp/8/8/8/8/q7/R5K1 w - - 0 1";
 const std::string STALEMATE = "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1";
 
@@ -432,6 +433,30 @@ TEST(ClientDialogues, FaultsClientsMetInTheSecondRound) {
         {"exit\nping 4", "pong 4"}},
        {"\n  1    0 ", "\n  5    0 ", "pong 4\n"},
        {}},
+      {"python-chess analyses a mate in three twice to depth 12: full lines, searched again",
+       {{"uci\nposition fen " + MATE_IN_THREE + "\ngo depth 12", "bestmove "},
+        {"position fen " + MATE_IN_THREE + "\ngo depth 12", "bestmove "}},
+       {"score mate 3 ", "bestmove f8c5", "score mate 3 ", "bestmove f8c5"},
+       {},
+       false,
+       [](const std::string &out) {
+         const size_t second = out.find("bestmove ") + 1;
+         for (const size_t from : {size_t(0), second}) {
+           const std::vector<uci_info_t> infos = uci_infos(out, from);
+           ASSERT_FALSE(infos.empty()) << out;
+           for (const uci_info_t &info : infos) {
+             if (info.depth >= 7 && info.depth <= 12) {
+               EXPECT_EQ(info.pv, 5u) << "depth " << info.depth << "\n" << out;
+             }
+           }
+         }
+         // The second analysis searches: not a few dozen nodes from the table.
+         const std::vector<uci_info_t> again = uci_infos(out, second);
+         bool deep = false;
+         for (const uci_info_t &info : again)
+           if (info.depth == 12) deep = info.nodes > 300;
+         EXPECT_TRUE(deep) << out.substr(second);
+       }},
       {"UCI, every iteration of the start position has a line of its own depth",
        {{"uci\ngo depth 8", "bestmove "}},
        {"info depth 8 "},

@@ -38,7 +38,7 @@ void write_slot(hash_slot_t &slot, const hash_table_entry_t &entry) {
 
 // The low half of the key picks the bucket: its low bits in a table of a power of two,
 // its scaled value in a table of any other size.
-hash_slot_t *bucket_of(hash_table_t *table, uint64_t key) {
+hash_slot_t *bucket_of(const hash_table_t *table, uint64_t key) {
   const uint32_t size = table->number_of_elements, low = uint32_t(key);
   if ((size & (size - 1)) == 0) return table->data.get() + (low & (size - 1));
   return table->data.get() + ((uint64_t(low) * size) >> 32);
@@ -70,6 +70,14 @@ std::optional<hash_table_entry_t> query_table_entry(hash_table_t *table, uint64_
     }
     return entry;
   }
+  return std::nullopt;
+}
+
+std::optional<hash_table_entry_t> peek_table_entry(const hash_table_t *table, uint64_t key) {
+  if (!table) return std::nullopt;
+  const hash_slot_t *bucket = bucket_of(table, key);
+  for (int n = 0; n < HASH_BUCKET_SLOTS; n++)
+    if (const hash_table_entry_t entry = read_slot(bucket[n]); entry.key == key) return entry;
   return std::nullopt;
 }
 

@@ -104,6 +104,21 @@ void reset_search_state(game_t *game) {
   game->search.current_move_number = 0;
 }
 
+// What earlier searches stored for the positions after the root's moves keeps its move but
+// loses its draft: the root's moves are searched again, not answered from the table, and a
+// position analysed before is analysed anew.
+void forget_root_replies(game_t *game, const movelist_t &moves) {
+  hash_table_t *table = search_table(game);
+  if (!table) return;
+  for (int n = 0; n < moves.num_moves; n++) {
+    playmove(game, moves.move[n]);
+    const std::optional<hash_table_entry_t> entry = peek_table_entry(table, game->board.hash);
+    if (entry && entry->depth >= 0)
+      store_table_entry(table, entry->key, -1, entry->score, entry->flags, move_t(entry->best_move));
+    takeback(game);
+  }
+}
+
 // Step 6: every root move gets a quick score from a search of draft 0.
 void quick_scores(game_t *game, root_t &root) {
   const std::optional<hash_table_entry_t> entry = query_table_entry(search_table(game), game->board.hash);
@@ -323,9 +338,30 @@ bool out_of_time(const game_t *game, pace_t &pace, move_t best, int score) {
   return spent > std::min(double(time.limit), time.target * scale * ITERATION_SHARE);
 }
 
+// Where the search's line stops short of the depth (a table cut at one of its nodes), it
+// goes on with the table's moves, each a legal move of its position, as long as no
+// position of the game repeats.
+void complete_line(game_t *game, std::vector<move_t> &line, int depth) {
+  const hash_table_t *table = search_table(game);
+  const int length = std::min(depth, MAX_SEARCH_DEPTH - 2);
+  if (!table || line.empty() || int(line.size()) >= length) return;
+  for (const move_t move : line) playmove(game, move);
+  int played = int(line.size());
+  while (int(line.size()) < length) {
+    const std::optional<hash_table_entry_t> entry = peek_table_entry(table, game->board.hash);
+    if (!entry || !entry->best_move || !move_is_legal_here(game, entry->best_move)) break;
+    playmove(game, entry->best_move);
+    played++;
+    if (count_repetition(game) > 0) break;
+    line.push_back(entry->best_move);
+  }
+  for (; played > 0; played--) takeback(game);
+}
+
 void report(game_t *game, int depth, int score, bool completed, bool single_reply, std::vector<move_t> line,
             int multipv = 1) {
   if (!game->report_iteration) return;
+  if (!single_reply) complete_line(game, line, depth);
   const search_t &search = game->search;
   iteration_t iteration{depth,
                         score,
@@ -379,6 +415,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
   game->search.length_of_variation[0] = 0;
   generate_moves(root.movelist, game->board, game->board.side_to_move);
   keep_search_moves(game, root.movelist);
+  if (!helper) forget_root_replies(game, root.movelist);
   // The quick scores are the first iteration: it is never cut short, so that whatever
   // the clock or the interface says the move played has been searched.
   game->search.first_iteration = true;
