@@ -394,6 +394,8 @@ search_result_t computer_play(game_t *game, int max_depth) {
   reserve_history(game, game->moves_played + MAX_SEARCH_DEPTH + 2);
   const uint32_t ply = game->moves_played;
   const bool analysing = game->limits.analysing;
+  // An analysis whose keyboard hook answers the interface's lines inside the search.
+  const bool hooked_analysis = analysing && game->check_keyboard;
   // A game the rules have drawn gets no move, but its analysis goes on. A mate stands
   // even on the move that reaches the fifty-move or repetition draw.
   if (!game->limits.move_after_draw && !analysing &&
@@ -473,11 +475,13 @@ search_result_t computer_play(game_t *game, int max_depth) {
     const bool completed =
         lines > 1 ? iterate_lines(game, root, depth, in_check, lines) : iterate(game, root, depth, in_check);
     validate_root_line(game, root.movelist.move[root.best_move]);
-    // Analysis answers the lines that came since its search last looked, and goes on.
+    // Analysis answers the lines that came since its search last looked, and goes on; a
+    // line that comes after this look waits for the next one.
     if (completed && analysis_interrupted(game)) game->search.abort_search = true;
     // An iteration cut short by the interface's line says nothing: the line may be the
     // end of the analysis, or of the game.
-    const bool interrupted = game->search.abandon_move || (game->limits.pondering && input_line_waiting());
+    const bool line_stops = hooked_analysis ? lines_put_aside() || input_ended() : input_line_waiting();
+    const bool interrupted = game->search.abandon_move || (game->limits.pondering && line_stops);
     if (!interrupted && completed && lines > 1) {
       for (int k = 0; k < shown; k++) {
         std::vector<move_t> &line = root.line[root.perm[k]];
@@ -508,7 +512,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
     // Pondering and analysis stop when a line waits (through the clock test below); their
     // lines are read by the loop and the analysis driver, not here.
     if (!game->limits.pondering && game->check_keyboard && game->check_keyboard(game)) break;
-    if (game->limits.clock != clock_kind_t::NONE &&
+    if (game->limits.clock != clock_kind_t::NONE && !hooked_analysis &&
         out_of_time(game, pace, root.movelist.move[root.best_move], best_score))
       break;
   }

@@ -54,7 +54,8 @@ void computer_analyse(game_t *game) {
     // said all it can: it waits for input rather than say it again.
     if (!game->search.pause_analysis) {
       computer_play(game, MAX_ITERATIONS);
-      if (!input_line_waiting()) game->search.pause_analysis = true;
+      // Ended by itself: a line that came meanwhile is answered while it waits.
+      if (!lines_put_aside()) game->search.pause_analysis = true;
     }
     if (game->search.pause_analysis) wait_for_input(ANALYSIS_WAIT_MS);
     if (game->check_keyboard && game->check_keyboard(game)) game->search.pause_analysis = false;

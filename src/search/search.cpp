@@ -176,8 +176,12 @@ bool limit_reached(game_t *game) {
   if (game->limits.max_nodes != 0 && searched_nodes(game) >= game->limits.max_nodes) state.abort_search = true;
   if (poll && !state.abort_search) {
     if (game->report_progress) report_progress(game, 0, 0);
-    // Analysis answers the lines that leave it as it is and goes on.
-    state.abort_search = analysis_interrupted(game) || clock_says_stop(game);
+    // Analysis answers the lines that leave it as it is and goes on: only a line put aside
+    // for the loop, or the end of input, stops it.
+    if (game->limits.analysing && game->check_keyboard)
+      state.abort_search = analysis_interrupted(game) || input_ended();
+    else
+      state.abort_search = clock_says_stop(game);
     if (!state.abort_search && !game->limits.pondering && !game->limits.analysing && game->check_keyboard &&
         new_input_line_waiting())
       state.abort_search = game->check_keyboard(game);
