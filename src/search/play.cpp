@@ -480,8 +480,9 @@ search_result_t computer_play(game_t *game, int max_depth) {
     if (completed && analysis_interrupted(game)) game->search.abort_search = true;
     // An iteration cut short by the interface's line says nothing: the line may be the
     // end of the analysis, or of the game.
-    const bool line_stops = hooked_analysis ? lines_put_aside() || input_ended() : input_line_waiting();
-    const bool interrupted = game->search.abandon_move || (game->limits.pondering && line_stops);
+    const bool interrupted =
+        game->search.abandon_move ||
+        (game->limits.pondering && (hooked_analysis ? lines_put_aside() || input_ended() : input_line_waiting()));
     if (!interrupted && completed && lines > 1) {
       for (int k = 0; k < shown; k++) {
         std::vector<move_t> &line = root.line[root.perm[k]];
