@@ -168,12 +168,13 @@ bool limit_reached(game_t *game) {
     return state.abort_search;
   }
   const bool poll = (state.positions_evaluated & state.clock_poll_mask) == 0;
-  // The first iteration is never cut short: it only tells its progress.
+  if (game->limits.max_nodes != 0 && searched_nodes(game) >= game->limits.max_nodes) state.abort_search = true;
+  // The first iteration is cut short by no clock and no line, only by a node limit: it
+  // only tells its progress.
   if (state.first_iteration) {
     if (poll && game->report_progress) report_progress(game, 0, 0);
-    return false;
+    return state.abort_search;
   }
-  if (game->limits.max_nodes != 0 && searched_nodes(game) >= game->limits.max_nodes) state.abort_search = true;
   if (poll && !state.abort_search) {
     if (game->report_progress) report_progress(game, 0, 0);
     // Analysis answers the lines that leave it as it is and goes on: only a line put aside
