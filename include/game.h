@@ -72,7 +72,7 @@ struct search_t {
   int32_t current_move_number;  // first); none before the first
   uint64_t progress_interval = PROGRESS_INTERVAL_US;
   bool abort_search;
-  bool first_iteration;  // the quick scores of the root moves: no limit stops them
+  bool first_iteration;  // the quick scores of the root moves: only a node limit stops them
   bool win_or_loss;      // the search found no move: the side to move is mated
   bool pause_analysis;   // the analysis has said all it can and waits for input
   bool abandon_move;     // the interface left the game while the engine thought: play nothing

@@ -418,8 +418,8 @@ search_result_t computer_play(game_t *game, int max_depth) {
   generate_moves(root.movelist, game->board, game->board.side_to_move);
   keep_search_moves(game, root.movelist);
   if (!helper) forget_root_replies(game, root.movelist);
-  // The quick scores are the first iteration: it is never cut short, so that whatever
-  // the clock or the interface says the move played has been searched.
+  // The quick scores are the first iteration: no clock and no line cuts it short (a node
+  // limit does), so that whatever the clock says the move played has been searched.
   game->search.first_iteration = true;
   quick_scores(game, root);
   game->search.first_iteration = false;
