@@ -1,6 +1,7 @@
 'use strict';
 // The command line.
 
+const path = require('path');
 const { parseSprt } = require('./sprt');
 
 const USAGE = `usage: node tools/match/match.js --engine1 PATH --engine2 PATH [options]
@@ -40,6 +41,10 @@ Games
                                    --games is then ignored
   --max-games N                    the most games an --sprt run plays (default 20000)
   --sprt-min-pairs N               pairs an --sprt run plays before it may stop (default 10)
+  --resume FILE                    with --sprt: write each finished pair to FILE at once; a
+                                   run started again with the same FILE (and the same
+                                   settings) takes its pairs into the test and plays only
+                                   the pairs it lacks, appending to --pgn
   --max-plies N                    a game reaching N plies is a draw (default 300)
 Referee and protocol
   --tolerance-ms N                 time an engine may overstep its clock (default 200)
@@ -115,6 +120,7 @@ function parseArgs(argv) {
     sprt: null,
     maxGames: 20000,
     sprtMinPairs: 10,
+    resume: null,
     help: false,
   };
   let base = null, inc = null;
@@ -180,6 +186,7 @@ function parseArgs(argv) {
       case '--sprt': o.sprt = parseSprt(next()); break;
       case '--max-games': o.maxGames = number(arg, next(), { integer: true, min: 2 }); break;
       case '--sprt-min-pairs': o.sprtMinPairs = number(arg, next(), { integer: true, min: 1 }); break;
+      case '--resume': o.resume = next(); break;
       case '--help': case '-h': o.help = true; break;
       default: throw new Error(`unknown option ${arg}`);
     }
@@ -192,6 +199,12 @@ function parseArgs(argv) {
   if (o.openings && o.openingsDir) throw new Error('--openings and --openings-dir exclude each other');
   if (o.openings && o.variants.length !== 1) throw new Error('--openings takes one variant; use --openings-dir for several');
   if (!o.help && (!o.engine1 || !o.engine2)) throw new Error('--engine1 and --engine2 are required');
+  if (o.resume !== null) {
+    if (!o.sprt) throw new Error('--resume needs --sprt: it records and resumes the game pairs of a sequential test');
+    if (o.resume === '') throw new Error('--resume needs a file name');
+    for (const [flag, file] of [['--pgn', o.pgn], ['--log', o.log]])
+      if (file && path.resolve(file) === path.resolve(o.resume)) throw new Error(`--resume and ${flag} name the same file`);
+  }
   return o;
 }
 

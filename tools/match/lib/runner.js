@@ -1,6 +1,7 @@
 'use strict';
 // The match: which games to play, playing them (a few at a time), the PGN, the progress
-// lines, the table, the sequential test when asked for, and the verdict on the first engine.
+// lines, the table, the sequential test when asked for (with its pair log, --resume), and the
+// verdict on the first engine.
 
 const fs = require('fs');
 const os = require('os');
@@ -12,6 +13,7 @@ const { playGame, createEngine } = require('./game');
 const { gameToPgn } = require('./pgn');
 const { newTally, addGame, formatTable, mergeTallies, formatElo, formatMargin, FAULTS } = require('./summary');
 const { formatTimeControl, handshakeTimeout } = require('./options');
+const { readPairLog, openPairLog, appendLine, pairRecord, recordedGame, experimentSettings } = require('./resume');
 
 function resolveCommand(command) {
   // A path with a slash is taken from the current directory; a bare name from PATH.
@@ -96,12 +98,14 @@ async function runMatch(options, out = process.stdout) {
 
   // Start positions from files, when asked for; the engines then need "setboard".
   const fenLists = new Map();
+  const openingFiles = new Map();
   if (options.openings || options.openingsDir) {
     for (const id of ['engine1', 'engine2'])
       if (!entrants[id].caps.setboard) throw new Error(`${entrants[id].name} does not accept setboard (feature setboard=1), which openings from a file need`);
     for (const v of variants) {
       const file = options.openings || path.join(options.openingsDir, `${v}.epd`);
       fenLists.set(v, readOpenings(lib, file, v, options.shuffle ? options.seed : null));
+      openingFiles.set(v, file);
     }
   }
 
@@ -134,9 +138,43 @@ async function runMatch(options, out = process.stdout) {
   const tallies = new Map(variants.map((v) => [v, newTally()]));
   const notes = { engine1: [], engine2: [] };
   const results = [];
-  let pgnStream = null;
-  if (options.pgn) pgnStream = fs.createWriteStream(options.pgn, { flags: 'w' });
+
+  // --resume: the pairs already in the log are not played again.
+  let pairLog = null;
+  if (options.resume) {
+    const settings = experimentSettings(options, entrants, variants, openingFiles);
+    pairLog = readPairLog(options.resume, settings);
+    for (const r of pairLog.records) {
+      const expected = gameAt(2 * r.pair).variant;
+      if (r.variant !== expected)
+        throw new Error(`${options.resume}:${r.line}: pair ${r.pair + 1} is of ${r.variant}, where the schedule has ${expected}; the log is damaged`);
+    }
+    // The openings are drawn from the settings in the header; the last pair's shows that the
+    // same ones come out of them now (the same rules library, the same files).
+    const last = pairLog.records[pairLog.records.length - 1];
+    if (last) {
+      const now = describeOpening(openingFor(last.variant, gameAt(2 * last.pair).openingIndex));
+      if (now !== last.opening)
+        throw new Error(`${options.resume}:${last.line}: pair ${last.pair + 1} was played from [${last.opening}], ` +
+          `which is [${now}] now: the openings are not drawn as they were; give --resume another file`);
+    }
+    pairLog.fd = openPairLog(pairLog, settings, { names, started: new Date().toISOString() });
+  }
+  const donePairs = new Set(pairLog ? pairLog.records.map((r) => r.pair) : []);
+
+  // The PGN: in the schedule's order as the games finish; with --resume, a pair's games when
+  // the pair is written to the log (so that a pair played again is not in it twice), appended
+  // to the PGN of the run resumed.
+  let pgnStream = null, pgnFd = null;
+  if (options.pgn && pairLog) {
+    try {
+      pgnFd = fs.openSync(options.pgn, pairLog.resumed ? 'a' : 'w');
+    } catch (err) {
+      throw new Error(`cannot write the PGN ${options.pgn}: ${err.message}`);
+    }
+  } else if (options.pgn) pgnStream = fs.createWriteStream(options.pgn, { flags: 'w' });
   let nextToWrite = 0;
+  const pgnWritten = new Set();
   const date = new Date();
   const site = os.hostname();
 
@@ -146,6 +184,20 @@ async function runMatch(options, out = process.stdout) {
     : `${planned} game${planned === 1 ? '' : 's'}`;
   print(`${names.engine1} vs ${names.engine2}: ${amount} (${variants.join(', ') || 'none'}), ` +
     `tc ${formatTimeControl(options.tc)}, seed ${options.seed}, ${openingText}, concurrency ${options.concurrency}`);
+  const pgnText = (game, index) => gameToPgn(game, {
+    event: `${names.engine1} vs ${names.engine2}`,
+    site,
+    date,
+    round: index + 1,
+    white: game.white.name,
+    black: game.black.name,
+    timeControl: formatTimeControl(options.tc),
+  });
+  const writePgn = (index) => {
+    if (pgnFd === null || pgnWritten.has(index) || !results[index]) return;
+    fs.writeSync(pgnFd, pgnText(results[index].game, index));
+    pgnWritten.add(index);
+  };
 
   // The first engine's points in a game, null when it did not finish.
   const pointsOf = (game, engine1White) => {
@@ -154,23 +206,52 @@ async function runMatch(options, out = process.stdout) {
     if (game.result === '0-1') return engine1White ? 0 : 1;
     return null;
   };
-  const pairPoints = new Map();
+  const pairGames = new Map();
   let stopped = false;
   let lateGames = 0;
   const sprtLine = (st) =>
     `LLR ${st.llr.toFixed(2)} (${st.lower.toFixed(2)}, ${st.upper.toFixed(2)}), Elo ${formatElo(st.elo)} +/- ${formatMargin(st.error)}`;
   const wdlText = (w) => `${w.wins}-${w.draws}-${w.losses}`;
+
+  // The pairs of the log, in the order they were written: into the tallies, and (those that
+  // finished before the verdict, both games finished) into the test.
+  let resumedPairs = 0;
+  if (pairLog) {
+    if (pairLog.dropped !== null)
+      print(`note: ${options.resume}:${pairLog.dropped} was cut off (the run was stopped while writing it) and is dropped`);
+    for (const r of pairLog.records) {
+      r.games.forEach((gr, k) => {
+        const game = recordedGame(gr);
+        addGame(tallies.get(r.variant), game, k === 0);
+        for (const id of ['engine1', 'engine2']) notes[id].push(...game.faults[id].notes);
+      });
+      resumedPairs++;
+      if (r.late || stopped) lateGames += 2;
+      else if (r.points[0] !== null && r.points[1] !== null && sprt.add(r.points[0], r.points[1]).verdict) stopped = true;
+    }
+    if (pairLog.resumed) {
+      const st = sprt.state();
+      print(`resumed ${resumedPairs} pair${resumedPairs === 1 ? '' : 's'} from ${options.resume}: W-D-L ${wdlText(sprt.wdl)}, ${sprtLine(st)}` +
+        `${st.verdict ? `: ${verdictText(st.verdict)}, nothing left to play` : ''}`);
+    } else print(`recording the pairs in ${options.resume}`);
+  }
+
   const afterGame = (g, game, gameIndex) => {
     if (!sprt) return;
-    if (stopped) {
-      lateGames++;
-      return;
+    const late = stopped;
+    if (late) lateGames++;
+    const games = pairGames.get(g.pair) || [];
+    games[gameIndex % 2] = game;
+    pairGames.set(g.pair, games);
+    if (!games[0] || !games[1]) return;
+    pairGames.delete(g.pair);
+    const pts = games.map((one, k) => pointsOf(one, k === 0));
+    if (pairLog) {
+      appendLine(pairLog.fd, pairRecord({ pair: g.pair, variant: g.variant, opening: describeOpening(openingFor(g.variant, g.openingIndex)), games, points: pts, late }));
+      writePgn(2 * g.pair);
+      writePgn(2 * g.pair + 1);
     }
-    const pts = pairPoints.get(g.pair) || [];
-    pts[gameIndex % 2] = pointsOf(game, g.engine1White);
-    pairPoints.set(g.pair, pts);
-    if (pts[0] === undefined || pts[1] === undefined) return;
-    pairPoints.delete(g.pair);
+    if (late) return;
     if (pts[0] === null || pts[1] === null) {
       print(`pair ${g.pair + 1}: a game did not finish; the pair is left out of the test`);
       return;
@@ -186,6 +267,7 @@ async function runMatch(options, out = process.stdout) {
     while (!stopped && next < planned) {
       const index = next++;
       const g = gameAt(index);
+      if (sprt && donePairs.has(g.pair)) continue;
       const opening = openingFor(g.variant, g.openingIndex);
       const white = g.engine1White ? entrants.engine1 : entrants.engine2;
       const black = g.engine1White ? entrants.engine2 : entrants.engine1;
@@ -208,24 +290,20 @@ async function runMatch(options, out = process.stdout) {
         `${white.name} - ${black.name}: ${game.result} {${game.reason}} ${game.plies} plies [${describeOpening(opening)}]`);
       afterGame(g, game, index);
       // The PGN keeps the schedule's order whatever order the games finish in.
-      while (results[nextToWrite]) {
-        const { game: done } = results[nextToWrite];
-        if (pgnStream)
-          pgnStream.write(gameToPgn(done, {
-            event: `${names.engine1} vs ${names.engine2}`,
-            site,
-            date,
-            round: nextToWrite + 1,
-            white: done.white.name,
-            black: done.black.name,
-            timeControl: formatTimeControl(options.tc),
-          }));
+      while (pgnStream && results[nextToWrite]) {
+        pgnStream.write(pgnText(results[nextToWrite].game, nextToWrite));
         nextToWrite++;
       }
     }
   };
   await Promise.all(Array.from({ length: Math.min(options.concurrency, planned || 1) }, worker));
   if (pgnStream) await new Promise((r) => pgnStream.end(r));
+  if (pgnFd !== null) {
+    // Games of no pair in the log: one of a pair that was in play at the verdict.
+    results.forEach((r, index) => writePgn(index));
+    fs.closeSync(pgnFd);
+  }
+  if (pairLog) fs.closeSync(pairLog.fd);
 
   const rows = variants.map((v) => ({ label: v, tally: tallies.get(v) }));
   if (rows.length > 1) rows.push({ label: 'all', tally: mergeTallies(rows.map((r) => r.tally)) });
@@ -260,15 +338,15 @@ async function runMatch(options, out = process.stdout) {
       `${lateGames ? `; ${lateGames} game(s) finished after the verdict and are not in the test` : ''}`);
   }
 
-  if (results.length === 0) failures.push('no game was played');
+  if (results.length === 0 && resumedPairs === 0) failures.push('no game was played');
   const total = mergeTallies(rows.filter((r) => r.label !== 'all').map((r) => r.tally));
   for (const k of FAULTS) {
     const n = total.faults.engine1[k];
     if (n > 0) failures.push(`${names.engine1} has ${n} ${{ illegal: 'illegal move(s)', protocol: 'protocol error(s)', crash: 'crash(es)', time: 'time forfeit(s)' }[k]}`);
   }
-  if (pgnStream) print(`\nPGN: ${options.pgn}`);
+  if (pgnStream || pgnFd !== null) print(`\nPGN: ${options.pgn}`);
   if (logStream) await new Promise((r) => logStream.end(r));
-  return { failures, tallies, results, sprt: sprt ? { ...sprt.state(), penta: sprt.penta, wdl: sprt.wdl } : null };
+  return { failures, tallies, results, resumed: resumedPairs, sprt: sprt ? { ...sprt.state(), penta: sprt.penta, wdl: sprt.wdl } : null };
 }
 
 module.exports = { runMatch };

@@ -12,16 +12,20 @@
 //   reject      answers the first move it is sent with "Illegal move"
 //   falseclaim  claims a draw on its first turn
 //   resign      resigns on its first turn
+//   moody       resigns on its first turn in about a third of the positions (as the position
+//               and its second argument, the seed, say), else plays fair: mixed results that
+//               are the same in every run
 //   nosetboard  plays fair but does not offer setboard
 //   quitcrash   plays fair, then crashes on "quit" while a child of its own still holds its
 //               output open (so the pipe closes well after the process has gone)
 
 const readline = require('readline');
 const { loadRules, Referee } = require('../lib/referee');
-const { makeRandom } = require('../lib/openings');
+const { makeRandom, hashString } = require('../lib/openings');
 
 const mode = process.argv[2] || 'random';
-const random = makeRandom(Number(process.argv[3] || 7));
+const seed = Number(process.argv[3] || 7);
+const random = makeRandom(seed);
 const out = (line) => process.stdout.write(`${line}\n`);
 
 // The rules take a moment to load: the handshake is answered at once, everything else
@@ -69,6 +73,7 @@ loadRules().then((lib) => {
     if (first && mode === 'slow') return;
     if (first && mode === 'falseclaim') return out('1/2-1/2 {Draw by repetition}');
     if (first && mode === 'resign') return out('resign');
+    if (first && mode === 'moody' && hashString(`${seed}:${referee.fen()}`) % 3 === 0) return out('resign');
     const legal = referee.legalMoves();
     let move = legal[Math.floor(random() * legal.length)];
     if (mode === 'castle-text') {
