@@ -22,7 +22,7 @@ namespace {
 
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.
 // A change of search behaviour changes it; the commit says so.
-constexpr uint64_t BENCH_DEPTH_4_NODES = 22819;
+constexpr uint64_t BENCH_DEPTH_4_NODES = 27650;
 
 std::string captured;
 
@@ -418,26 +418,30 @@ TEST(Search, NoMoveWhenTheGameIsOver) {
   }
 }
 
+// A stored score or bound ends a node of a null window when it was stored as deep; a node
+// of the principal variation (a wider window) is searched whatever the table holds.
 TEST(Search, TableEntriesEndANodeOnlyWhenAsDeep) {
   game_t *game = search_game(variant::standard, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
   game->limits.clock = clock_kind_t::NONE;
   const uint64_t key = game->board.hash;
   const int draft = 2, stored = 1234;
   const int plain = search(game, -MATE_SCORE, MATE_SCORE, draft, 0);
-  ASSERT_NE(plain, stored);
+  ASSERT_LT(plain, 1000);
+  hash_table_t *table = game->transposition_table.get();
 
-  store_table_entry(game->transposition_table.get(), key, draft - 1, stored, HASH_EXACT, 0);
-  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), plain);  // shallower: searched
-  store_table_entry(game->transposition_table.get(), key, draft, stored, HASH_EXACT, 0);
-  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), stored);  // as deep: taken
-  store_table_entry(game->transposition_table.get(), key, draft, stored, HASH_UPPER, 0);
-  EXPECT_EQ(search(game, -MATE_SCORE, 1000, draft, 0), plain);  // an upper bound above alpha: searched
-  store_table_entry(game->transposition_table.get(), key, draft, stored, HASH_UPPER, 0);
-  EXPECT_EQ(search(game, 2000, 3000, draft, 0), stored);  // at or below alpha: the bound ends the node
+  store_table_entry(table, key, draft - 1, stored, HASH_EXACT, 0);
+  EXPECT_LT(search(game, stored - 1, stored, draft, 0), stored);  // shallower: searched
+  store_table_entry(table, key, draft, stored, HASH_EXACT, 0);
+  EXPECT_EQ(search(game, stored - 1, stored, draft, 0), stored);      // as deep: taken
+  EXPECT_EQ(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), plain);  // the principal variation: searched
+  store_table_entry(table, key, draft, stored, HASH_UPPER, 0);
+  EXPECT_LT(search(game, 999, 1000, draft, 0), 1000);  // an upper bound above alpha: searched
+  store_table_entry(table, key, draft, stored, HASH_UPPER, 0);
+  EXPECT_EQ(search(game, 2000, 2001, draft, 0), stored);  // at or below alpha: the bound ends the node
 
   setup_fen_position(game, "4k3/8/8/8/8/8/4P3/4K3 w - - 80 1");
-  store_table_entry(game->transposition_table.get(), key, draft + 1, stored, HASH_EXACT, 0);
-  EXPECT_NE(search(game, -MATE_SCORE, MATE_SCORE, draft, 0), stored);  // near the fifty-move draw: never
+  store_table_entry(table, key, draft + 1, stored, HASH_EXACT, 0);
+  EXPECT_LT(search(game, stored - 1, stored, draft, 0), stored);  // near the fifty-move draw: never
   end_game(game);
 }
 

@@ -340,10 +340,13 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   beta = std::min(beta, MATE_SCORE - 1 - depth);
   if (alpha >= beta) return alpha;
 
-  // 5. Transposition table.
+  // 5. Transposition table. A node of the principal variation is searched whatever the
+  // table holds, so that its line reaches the horizon and a position searched before is
+  // searched again rather than answered from the table.
+  const bool pv_node = beta > alpha + 1;
   const table_probe_t probe = probe_table(game, depth, repeat_numerator);
   move_t hash_move = probe.move;
-  if (probe.found) {
+  if (probe.found && !pv_node) {
     if (probe.depth >= draft && game->ply[ply].fifty_counter <= HASH_PRUNE_FIFTY_LIMIT) {
       if (probe.flags & HASH_EXACT) {
         game->search.hash_hit[depth + 1] = true;
