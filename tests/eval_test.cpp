@@ -292,6 +292,11 @@ TEST(ExchangeEvaluation, Cases) {
       {variant::standard, "4k3/8/8/3p4/8/8/3N4/4K3 w - - 0 1", "d2", "c4", -300},    // quiet, onto a pawn
       {variant::standard, "4k3/8/4p3/3q4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", 950},   // returns at once
       {variant::spartan, "4k3/8/4h3/g3l3/8/3N4/1B6/4K3 w - - 0 1", "d3", "e5", 0},   // the hoplite first
+      // Sliders behind a capturer join once it has left: the rook on d8 behind the one on
+      // d7, the queen behind the rook, the queen on d1 behind the rook that took.
+      {variant::standard, "3r2k1/3r4/8/3p4/8/8/3R4/3QK3 w - - 0 1", "d2", "d5", -400},
+      {variant::standard, "3q2k1/3r4/8/3p4/8/3R4/3R4/4K3 w - - 0 1", "d3", "d5", -400},
+      {variant::standard, "6k1/3r4/3r4/3p4/8/3R4/3R4/3QK3 w - - 0 1", "d3", "d5", 100},
   };
   for (const auto &c : cases) {
     game_t *game = make_game(c.v, c.fen);

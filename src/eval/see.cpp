@@ -26,6 +26,19 @@ int least_valuable_attacker(const board_t &board, bitboard_t attackers) {
   return -1;
 }
 
+// The pieces of either side that attack `target` on the board as it stands, the piece on
+// the target itself left out: a slider behind a capturer that has left its square joins.
+bitboard_t attackers_of(const board_t &board, int target) {
+  const bitboard_t target_bb = square_bitboards[target];
+  const bitboard_t occ = board.occ | target_bb;
+  bitboard_t attackers = 0;
+  for (bitboard_t bb = board.occ & super[target] & ~target_bb; bb; bb &= bb - 1) {
+    const int s = bitscan(bb);
+    if (atk[board.piece[s]](*board.rules, s, occ) & target_bb) attackers |= square_bitboards[s];
+  }
+  return attackers;
+}
+
 }  // namespace
 
 int move_value(const int32_t *values, move_t move, sides side_to_move) {
@@ -44,13 +57,7 @@ int static_exchange_evaluation(const board_t &board, move_t move) {
 
   makemove_see(copy, move);
   const int target = get_record_square(get_move_drop(move, 0));
-  const bitboard_t target_bb = square_bitboards[target];
-  const bitboard_t occ = copy.occ | target_bb;
-  bitboard_t attackers = 0;
-  for (bitboard_t bb = copy.occ & super[target] & ~target_bb; bb; bb &= bb - 1) {
-    const int s = bitscan(bb);
-    if (atk[copy.piece[s]](*copy.rules, s, occ) & target_bb) attackers |= square_bitboards[s];
-  }
+  bitboard_t attackers = attackers_of(copy, target);
   if (!attackers) return score[0];
   score[1] = piece_value[copy.piece[target]] - score[0];
   if (!(attackers & copy.bbc[copy.side_to_move])) return score[0];
@@ -61,7 +68,8 @@ int static_exchange_evaluation(const board_t &board, move_t move) {
     const int from = least_valuable_attacker(copy, attackers & copy.bbc[side]);
     const move_t capture = encode_capture_move(copy.piece[from], side, from, copy.piece[target], target);
     makemove_see(copy, capture);
-    attackers &= ~square_bitboards[from];
+    // The capturer has left its square: whatever stood behind it may now attack.
+    attackers = attackers_of(copy, target);
     if (d + 1 >= SWAP_LIST_SIZE) break;
     score[d + 1] = piece_value[copy.piece[target]] - score[d];
     if (!(attackers & copy.bbc[copy.side_to_move])) break;
