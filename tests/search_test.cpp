@@ -393,6 +393,23 @@ TEST(Search, DepthOneOnlyTakesTheQuickScores) {
   }
 }
 
+// Killers and mate killers are of one search: the next search, of another position,
+// starts without them (its first iteration sets none).
+TEST(Search, KillersDoNotOutliveTheirSearch) {
+  game_t *game = search_game(variant::standard, "r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1");
+  ASSERT_TRUE(computer_play(game, 6).searched);
+  const auto any = [](const move_t *moves, size_t n) {
+    return std::any_of(moves, moves + n, [](move_t m) { return m != 0; });
+  };
+  ASSERT_TRUE(any(game->search.mate_killer, MAX_SEARCH_DEPTH));  // a mate in three: mates were found
+  ASSERT_TRUE(any(&game->search.killer[0][0], KILLERS_PER_PLY * MAX_SEARCH_DEPTH));
+  setup_fen_position(game, "4k3/8/8/3q4/4P3/8/8/4K3 w - - 0 1");
+  ASSERT_TRUE(computer_play(game, 1).searched);
+  EXPECT_FALSE(any(game->search.mate_killer, MAX_SEARCH_DEPTH));
+  EXPECT_FALSE(any(&game->search.killer[0][0], KILLERS_PER_PLY * MAX_SEARCH_DEPTH));
+  end_game(game);
+}
+
 TEST(Search, NodeLimitStopsAtExactlyMaxNodes) {
   game_t *game = search_game(variant::standard, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
   game->limits.max_nodes = 1000;

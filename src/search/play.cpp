@@ -102,6 +102,10 @@ void reset_search_state(game_t *game) {
   game->search.last_progress = 0;
   game->search.current_move = 0;
   game->search.current_move_number = 0;
+  // Killers belong to the plies of one search: another search's would be taken first at
+  // plies where they mean nothing.
+  memset(game->search.killer, 0, sizeof game->search.killer);
+  memset(game->search.mate_killer, 0, sizeof game->search.mate_killer);
 }
 
 // What earlier searches stored for the positions after the root's moves keeps its move but
