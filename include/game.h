@@ -81,7 +81,8 @@ struct search_t {
   // hold, stop) and where its node count goes. Both none in the main search.
   const std::atomic<int> *helper_signal = nullptr;
   std::atomic<uint64_t> *published_nodes = nullptr;
-  int helper_index = 0;  // 0 for the main search, 1 and up for the helpers
+  int helper_index = 0;   // 0 for the main search, 1 and up for the helpers
+  uint32_t root_ply = 0;  // the game's ply at the search's root
 };
 
 // What taking back a move needs of the position at one ply of the game, and the move

@@ -52,6 +52,10 @@ void report_progress(game_t *game, move_t currmove, int currmovenumber);
 void take_up_root_move(game_t *game, move_t move, int number);
 void backup_principle_variation(game_t *game, int depth, move_t move);
 int count_repetition(const game_t *game);
+// Whether the search scores the position as a draw by repetition: it stood before at or
+// after the search's root (the side that could avoid the repetition would already have),
+// or twice before in the game.
+bool repetition_draws(const game_t *game);
 
 // The drivers ----------------------------------------------------------------------------
 // What a search found. It plays nothing: the board is as it was.

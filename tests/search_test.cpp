@@ -462,6 +462,30 @@ TEST(Search, TableEntriesEndANodeOnlyWhenAsDeep) {
   end_game(game);
 }
 
+// The search's draw by repetition: the position stood before at or after the root, or
+// twice before in the game; once before the root is no draw yet.
+TEST(Repetition, DrawnOnceSinceTheRootOrTwiceInTheGame) {
+  const char *cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};
+  const struct {
+    int plies;  // of the knights' cycle, from the start
+    uint32_t root_ply;
+    bool drawn;
+  } cases[] = {
+      {4, 4, false},  // the start stood once before, before the root
+      {4, 0, true},   // once before, at the root
+      {5, 1, true},   // after g1f3 again: it stood at the root
+      {5, 2, false},  // the same, the root a ply later
+      {8, 8, true},   // the start twice before the root
+  };
+  for (const auto &c : cases) {
+    game_t *game = make_game(variant::standard);
+    for (int n = 0; n < c.plies; n++) ASSERT_TRUE(input_move(game, cycle[n % 4])) << cycle[n % 4];
+    game->search.root_ply = c.root_ply;
+    EXPECT_EQ(repetition_draws(game), c.drawn) << c.plies << " plies, root at ply " << c.root_ply;
+    end_game(game);
+  }
+}
+
 TEST(Repetition, CountsEarlierOccurrencesBackToTheLastIrreversibleMove) {
   game_t *game = make_game(variant::standard);
   const char *cycle[] = {"g1f3", "g8f6", "f3g1", "f6g8"};

@@ -395,6 +395,7 @@ move_t expected_reply(game_t *game, move_t chosen) {
 
 search_result_t computer_play(game_t *game, int max_depth) {
   reset_search_state(game);
+  game->search.root_ply = game->moves_played;
   reserve_history(game, game->moves_played + MAX_SEARCH_DEPTH + 2);
   const uint32_t ply = game->moves_played;
   const bool analysing = game->limits.analysing;

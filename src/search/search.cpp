@@ -72,7 +72,7 @@ struct table_probe_t {
   uint8_t flags = 0;
 };
 
-table_probe_t probe_table(game_t *game, int depth, int repeat_numerator) {
+table_probe_t probe_table(game_t *game, int depth) {
   table_probe_t probe;
   const std::optional<hash_table_entry_t> entry = query_table_entry(search_table(game), game->board.hash);
   if (!entry) return probe;
@@ -82,7 +82,6 @@ table_probe_t probe_table(game_t *game, int depth, int repeat_numerator) {
   probe.flags = entry->flags;
   probe.score = from_table_score(entry->score, depth);
   game->search.positions_in_hashtable++;
-  if (!is_mate_score(probe.score)) probe.score /= repeat_numerator;
   return probe;
 }
 
@@ -234,6 +233,16 @@ void backup_principle_variation(game_t *game, int depth, move_t move) {
   }
 }
 
+bool repetition_draws(const game_t *game) {
+  int earlier = 0;
+  for (int n = int(game->moves_played) - 1; n >= 0; n--) {
+    if (is_irreversible_move(game->ply[n].move)) break;
+    if (game->ply[n].hash_key != game->board.hash) continue;
+    if (n >= int(game->search.root_ply) || ++earlier == 2) return true;
+  }
+  return false;
+}
+
 int count_repetition(const game_t *game) {
   int count = 0;
   for (int n = int(game->moves_played) - 1; n >= 0; n--) {
@@ -254,7 +263,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   if (depth >= SEARCH_DEPTH_LIMIT) return check ? alpha : static_score_of(game);
 
   // A stored score or bound of any draft settles the quiescence search.
-  if (const table_probe_t probe = probe_table(game, depth, 1);
+  if (const table_probe_t probe = probe_table(game, depth);
       probe.found && ((probe.flags & HASH_EXACT) || bound_settles(probe, alpha, beta)))
     return probe.score;
 
@@ -323,12 +332,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // 2. Draws.
   if (game->ply[ply].fifty_counter >= SEARCH_FIFTY_DRAW) return 0;
   if (insufficient_material(board)) return 0;
-  int repeat_numerator = 1;
-  if (game->repetition_hash_table[board.hash & 0xffff] > 1) {
-    const int repetitions = count_repetition(game);
-    if (repetitions > 1) return 0;
-    if (repetitions == 1) repeat_numerator = 2;
-  }
+  if (game->repetition_hash_table[board.hash & 0xffff] > 1 && repetition_draws(game)) return 0;
 
   // 3. Node and time limits.
   if (limit_reached(game)) return 0;
@@ -344,7 +348,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // table holds, so that its line reaches the horizon and a position searched before is
   // searched again rather than answered from the table.
   const bool pv_node = beta > alpha + 1;
-  const table_probe_t probe = probe_table(game, depth, repeat_numerator);
+  const table_probe_t probe = probe_table(game, depth);
   move_t hash_move = probe.move;
   if (probe.found && !pv_node) {
     if (probe.depth >= draft && game->ply[ply].fifty_counter <= HASH_PRUNE_FIFTY_LIMIT) {
@@ -362,7 +366,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
 
   // 6. Check extension; 7. the horizon.
   if (check) draft++;
-  if (draft <= 0) return qsearch(game, alpha, beta, 0, depth) / repeat_numerator;
+  if (draft <= 0) return qsearch(game, alpha, beta, 0, depth);
 
   // 8, 9. Static score and the previous move. The side to move is improving when its
   // static score is above the one two plies before (or four, when that node was in check).
@@ -484,7 +488,6 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     best_move = 0;
     best_score = check ? depth - MATE_SCORE : 0;
   }
-  if (!is_mate_score(best_score)) best_score /= repeat_numerator;
   if (legal_moves == 0) return best_score;
   store_table_entry(search_table(game), board.hash, draft, to_table_score(best_score, depth), hash_flag, best_move);
   return best_score;
