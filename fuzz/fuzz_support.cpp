@@ -165,21 +165,11 @@ bool move_is_well_formed(const board_t &board, move_t move) {
   return true;
 }
 
-uint64_t expected_key(const game_t *game) {
-  uint64_t key = compute_hash(game->board);
-  for (uint32_t n = 0; n < game->moves_played; n++) {
-    const move_t move = game->ply[n].move;
-    if (!is_gate_move(move)) continue;
-    const uint32_t gate = get_move_last_drop(move);
-    key ^= holding_key[get_record_side(gate)][get_record_piece(gate)];
-  }
-  return key;
-}
-
 bool same_position(const board_t &a, const board_t &b) {
   if (memcmp(a.bbp, b.bbp, sizeof a.bbp) || memcmp(a.bbc, b.bbc, sizeof a.bbc)) return false;
   if (a.occ != b.occ || a.init != b.init || a.hash != b.hash || a.side_to_move != b.side_to_move) return false;
-  if (a.ep != b.ep || a.ep_capture != b.ep_capture || a.fifty_counter != b.fifty_counter) return false;
+  if (a.ep != b.ep || a.ep_capture != b.ep_capture || a.ep_in_key != b.ep_in_key) return false;
+  if (a.fifty_counter != b.fifty_counter) return false;
   if (a.in_check != b.in_check || a.holdings[0] != b.holdings[0] || a.holdings[1] != b.holdings[1]) return false;
   for (bitboard_t bb = a.occ; bb; bb &= bb - 1)
     if (a.piece[bitscan(bb)] != b.piece[bitscan(bb)]) return false;
@@ -199,8 +189,10 @@ bool position_is_legal(const board_t &board) {
 void check_position(const game_t *game, const char *where, bool strict) {
   const board_t &board = game->board;
   FUZZ_CHECK(board_is_ok(board), "%s: board_is_ok fails", where);
-  FUZZ_CHECK(board.hash == expected_key(game), "%s: key %#llx, pieces, side and gates give %#llx", where,
-             static_cast<unsigned long long>(board.hash), static_cast<unsigned long long>(expected_key(game)));
+  FUZZ_CHECK(board.hash == compute_hash(board), "%s: key %#llx, the position gives %#llx", where,
+             static_cast<unsigned long long>(board.hash), static_cast<unsigned long long>(compute_hash(board)));
+  FUZZ_CHECK(board.ep_in_key == en_passant_capture_is_legal(board), "%s: en-passant square %s the key", where,
+             board.ep_in_key ? "in" : "not in");
   if (strict)
     FUZZ_CHECK(board.in_check == player_in_check(board, board.side_to_move), "%s: check flag %d, the board says %d",
                where, board.in_check, player_in_check(board, board.side_to_move));
@@ -284,8 +276,10 @@ void check_play_and_takeback(game_t *game, move_t move, bool strict) {
   FUZZ_CHECK(game->moves_played == played + 1, "play %s: moves_played %u", text_of(*game->board.rules, move),
              game->moves_played);
   FUZZ_CHECK(board_is_ok(after), "play %s: board_is_ok fails", text_of(*game->board.rules, move));
-  FUZZ_CHECK(after.hash == update_hash_from_move(move, before.hash), "play %s: key differs from the move's update",
-             text_of(*game->board.rules, move));
+  const uint64_t en_passant_shares =
+      (before.ep_in_key ? en_passant_key[before.ep] : 0) ^ (after.ep_in_key ? en_passant_key[after.ep] : 0);
+  FUZZ_CHECK(after.hash == (update_hash_from_move(before, move) ^ en_passant_shares),
+             "play %s: key differs from the move's update", text_of(*game->board.rules, move));
   FUZZ_CHECK(after.side_to_move == next_side[before.side_to_move], "play %s: side to move",
              text_of(*game->board.rules, move));
   if (strict)

@@ -75,10 +75,6 @@ uint64_t oracle_perft(game_t *game, int depth);
 // squares free after the pickups, the mover is the side to move.
 bool move_is_well_formed(const board_t &board, move_t move);
 
-// The key the board should carry: pieces and side, plus the hand keys of every gated
-// piece played since the position was set up.
-uint64_t expected_key(const game_t *game);
-
 // Equality of everything a position is made of (piece[] only where occupied).
 bool same_position(const board_t &a, const board_t &b);
 

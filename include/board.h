@@ -33,6 +33,7 @@ struct board_t {
   sides side_to_move;
   uint8_t ep;          // where a pawn capturing en passant lands; 0 for none
   uint8_t ep_capture;  // the pawn that may be taken en passant
+  bool ep_in_key;      // the key holds the en-passant square: a capture onto it is legal
   int8_t fifty_counter;
   bool in_check;
   int16_t holdings[NUM_SIDES];  // bit t: a piece of type t in hand
@@ -54,12 +55,21 @@ void clear_board(board_t &board);
 void place_piece(board_t &board, sides side, int type, int square);
 
 // Making moves -----------------------------------------------------------------------
+// Moves the pieces, marks the lifted ones moved and flips the side to move, the key in
+// step; the en-passant squares are the game record's (playmove).
 void makemove(board_t &board, move_t move);
-void unmakemove(board_t &board, move_t move);
+// Undoes makemove; `init` is the board's unmoved pieces before the move.
+void unmakemove(board_t &board, move_t move, bitboard_t init);
 void makemove_see(board_t &board, move_t move);
-uint64_t update_hash_from_move(move_t move, uint64_t hash);
+// The key makemove gives the board after `move`, found without making it.
+uint64_t update_hash_from_move(const board_t &board, move_t move);
+// Sets the en-passant squares (0 and 0 for none) and the key's share of them.
+void set_en_passant(board_t &board, int ep, int ep_capture);
 
 // Checking and debugging -------------------------------------------------------------
+// The position's key from scratch: the pieces, the side to move, the hands, the
+// castlings and gatings the unmoved pieces still allow, and the en-passant square
+// where a capture onto it is legal.
 uint64_t compute_hash(const board_t &board);
 bool board_is_ok(const board_t &board);
 // The board's bitboards as text, for debugging.

@@ -93,6 +93,7 @@ struct ply_record_t {
   bitboard_t init;
   int8_t ep;
   int8_t ep_capture;
+  bool ep_in_key;
   int8_t fifty_counter;
   uint8_t in_check;
 };

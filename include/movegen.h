@@ -20,4 +20,6 @@ void generate_moves_mask(movelist_t &movelist, const board_t &board, bitboard_t 
                          sides side_to_move, uint16_t allowed_promotion_pieces);
 void generate_moves(movelist_t &movelist, const board_t &board, sides side_to_move);
 void generate_quiescence_moves(movelist_t &movelist, const board_t &board, sides side_to_move);
+// Whether the side to move has a legal capture en passant.
+bool en_passant_capture_is_legal(const board_t &board);
 int validate_move(const movelist_t *movelist, int from, int to);

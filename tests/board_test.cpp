@@ -121,15 +121,12 @@ bitboard_t pickup_squares(move_t move) {
   return squares;
 }
 
-// The key a position would have if built from scratch, plus the hand change of a gate:
-// the position itself does not enter holdings into its key.
-uint64_t expected_key_after(const board_t &after, move_t move) {
-  uint64_t key = compute_hash(after);
-  if (is_gate_move(move)) {
-    const uint32_t gate = get_move_last_drop(move);
-    key ^= holding_key[get_record_side(gate)][get_record_piece(gate)];
-  }
-  return key;
+// The key makemove leaves: the position's own from scratch, but for the en-passant
+// squares, which keep their share of the key until playmove sets them anew.
+uint64_t expected_key_after(const board_t &after) {
+  board_t without = after;
+  without.ep = without.ep_capture = 0;
+  return compute_hash(without) ^ (after.ep_in_key ? en_passant_key[after.ep] : 0);
 }
 
 // Makes and unmakes `move` on a copy of `board`, checking every promise of the two.
@@ -141,8 +138,8 @@ void check_make_unmake(const board_t &board, move_t move) {
   EXPECT_TRUE(board_is_ok(after));
   EXPECT_EQ(after.side_to_move, next_side[board.side_to_move]);
   EXPECT_FALSE(after.in_check);
-  EXPECT_EQ(after.hash, update_hash_from_move(move, board.hash));
-  EXPECT_EQ(after.hash, expected_key_after(after, move));
+  EXPECT_EQ(after.hash, update_hash_from_move(board, move));
+  EXPECT_EQ(after.hash, expected_key_after(after));
   EXPECT_EQ(after.init, board.init & ~pickup_squares(move));
   EXPECT_EQ(after.ep, board.ep);
   EXPECT_EQ(after.ep_capture, board.ep_capture);
@@ -158,9 +155,10 @@ void check_make_unmake(const board_t &board, move_t move) {
   EXPECT_EQ(position_differences(see, see_expected), "") << "makemove_see";
   EXPECT_EQ(see.init, board.init) << "makemove_see";
 
-  unmakemove(after, move);
+  unmakemove(after, move, board.init);
   EXPECT_TRUE(board_is_ok(after));
   EXPECT_EQ(position_differences(after, board), "") << "unmakemove";
+  EXPECT_EQ(after.init, board.init) << "unmakemove";
 }
 
 using kind_test_t = bool (*)(move_t);
@@ -270,7 +268,7 @@ TEST(MakeMove, GatingPutsTheHandPieceOnTheOriginAndTakesBackReturnsIt) {
   EXPECT_EQ(board.holdings[BLACK], before.holdings[BLACK]);
   EXPECT_FALSE(board.init & g1) << "the gated piece has no gating right of its own";
 
-  unmakemove(board, move);
+  unmakemove(board, move, before.init);
   EXPECT_EQ(board.holdings[WHITE], before.holdings[WHITE]);
   EXPECT_EQ(board.piece[6], KNIGHT);
   EXPECT_FALSE(board.bbp[WARLORD] & g1);

@@ -331,4 +331,209 @@ TEST(NullMove, FlipsTheSideAndKeyAndTakeBackRestoresEnPassant) {
   end_game(game);
 }
 
+// Position keys ----------------------------------------------------------------------------
+
+uint64_t key_of(variant v, const char *fen) {
+  game_t *game = make_game(v, fen);
+  const uint64_t key = game->board.hash;
+  end_game(game);
+  return key;
+}
+
+// A position reached by play has the key of the same position set up from FEN, rights
+// and hands included; the played position is the start's only where no right was lost.
+struct played_key_case_t {
+  const char *label;
+  variant game_variant;
+  const char *fen;
+  const char *moves;
+  const char *same_position;  // the position the moves reach, as FEN
+  bool same_as_start;
+};
+
+void PrintTo(const played_key_case_t &c, std::ostream *os) { *os << c.label; }
+
+class PlayedPositionKey : public ::testing::TestWithParam<played_key_case_t> {};
+
+TEST_P(PlayedPositionKey, IsTheKeyOfTheSamePositionSetUp) {
+  const played_key_case_t &c = GetParam();
+  game_t *game = make_game(c.game_variant, c.fen);
+  const uint64_t start = game->board.hash;
+  std::istringstream in(c.moves);
+  for (std::string text; in >> text;) ASSERT_TRUE(play(game, text));
+  EXPECT_EQ(game->board.hash, compute_hash(game->board));
+  EXPECT_EQ(game->board.hash, key_of(c.game_variant, c.same_position)) << c.same_position;
+  EXPECT_EQ(game->board.hash == start, c.same_as_start);
+  end_game(game);
+}
+
+const char *const CASTLINGS = "r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1";
+const char *const SEIRAWAN_FULL_HANDS = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQkq - 0 1";
+const char *const SEIRAWAN_EMPTY_HANDS = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [] w KQkq - 0 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PlayedPositionKey,
+    ::testing::Values(
+        played_key_case_t{"KingsOutAndBack", variant::standard, CASTLINGS, "e1f1 e8f8 f1e1 f8e8",
+                          "r3k2r/8/8/8/8/8/8/R3K2R w - - 4 3", false},
+        played_key_case_t{"RooksOutAndBack", variant::standard, CASTLINGS, "h1h2 a8a7 h2h1 a7a8",
+                          "r3k2r/8/8/8/8/8/8/R3K2R w Qk - 4 3", false},
+        played_key_case_t{"BerolinaRookOutAndBack", variant::berolina, CASTLINGS, "a1b1 e8d8 b1a1 d8e8",
+                          "r3k2r/8/8/8/8/8/8/R3K2R w K - 4 3", false},
+        played_key_case_t{"SpartanWhiteKingOutAndBack", variant::spartan, "1k4k1/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+                          "e1d1 b8a8 d1e1 a8b8", "1k4k1/8/8/8/8/8/8/R3K2R w - - 4 3", false},
+        // Black's two kings never castle: their unmoved marks are no right.
+        played_key_case_t{"SpartanBlackKingOutAndBack", variant::spartan, "l3k2l/8/8/8/8/8/8/R3K1NR w KQkq - 0 1",
+                          "g1f3 e8e7 f3g1 e7e8", "l3k2l/8/8/8/8/8/8/R3K1NR w KQ - 4 3", true},
+        played_key_case_t{"SeirawanKnightsOutAndBackWithHands", variant::seirawan, SEIRAWAN_FULL_HANDS,
+                          "g1f3 g8f6 f3g1 f6g8",
+                          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQBCDFkqbcdf - 4 3", false},
+        played_key_case_t{"SeirawanKnightsOutAndBackEmptyHands", variant::seirawan, SEIRAWAN_EMPTY_HANDS,
+                          "g1f3 g8f6 f3g1 f6g8", SEIRAWAN_EMPTY_HANDS, true},
+        // The last piece of the hand gated: the unmoved pieces left have no right to
+        // gate, whichever the FEN marks.
+        played_key_case_t{"SeirawanLastGateEmptiesTheHand", variant::seirawan,
+                          "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [H] w KQkq - 0 1", "g1f3h",
+                          "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKBHR [] b KQkq - 1 1", false}),
+    [](const auto &param) { return std::string(param.param.label); });
+
+// Positions set up from FEN: the same placement with other rights has another key, and
+// rights named that the pieces cannot have are none.
+TEST(PositionKey, SetUpRightsEnterTheKeyOnlyWhereTheyAreRights) {
+  const struct {
+    variant game_variant;
+    const char *fen, *other;
+    bool same;
+  } cases[] = {
+      {variant::standard, CASTLINGS, "r3k2r/8/8/8/8/8/8/R3K2R w Qkq - 0 1", false},
+      {variant::standard, CASTLINGS, "r3k2r/8/8/8/8/8/8/R3K2R w KQk - 0 1", false},
+      {variant::standard, CASTLINGS, "r3k2r/8/8/8/8/8/8/R3K2R w - - 0 1", false},
+      // A castling blocked by a knight is still a right.
+      {variant::standard, "4k3/8/8/8/8/8/8/4K1NR w K - 0 1", "4k3/8/8/8/8/8/8/4K1NR w - - 0 1", false},
+      // K without a rook on h1 names no right.
+      {variant::standard, "4k3/8/8/8/8/8/8/R3K3 w KQ - 0 1", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", true},
+      {variant::spartan, "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w KQ - 0 1",
+       "lgkcckwl/hhhhhhhh/8/8/8/8/PPPPPPPP/RNBQKBNR w K - 0 1", false},
+      {variant::spartan, "l3k2l/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "l3k2l/8/8/8/8/8/8/R3K2R w KQ - 0 1", true},
+      {variant::seirawan, SEIRAWAN_FULL_HANDS,
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQBCDFkqbcdfg - 0 1", false},
+      // White's hand is empty: its pieces' gating marks are no right.
+      {variant::seirawan, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [he] w KQkq - 0 1",
+       "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [he] w KQBCDFkqbcdfg - 0 1", true},
+      // The hands themselves.
+      {variant::seirawan, SEIRAWAN_FULL_HANDS, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [Hhe] w KQkq - 0 1", false},
+  };
+  for (const auto &c : cases) {
+    const uint64_t a = key_of(c.game_variant, c.fen), b = key_of(c.game_variant, c.other);
+    EXPECT_EQ(a == b, c.same) << c.fen << " and " << c.other;
+  }
+}
+
+// After a double step the en-passant square is part of the key only when the pawn can
+// really be taken: not when no pawn stands where it could take, nor when the taker is
+// pinned. The key is that of the position set up with the square, and differs from
+// that of the position without it by the square's key exactly when the capture is legal.
+struct en_passant_key_case_t {
+  const char *label;
+  variant game_variant;
+  const char *fen;
+  const char *move;   // a double step
+  const char *after;  // the position it reaches, without an en-passant square
+  const char *ep;     // the en-passant field of the same position, the square passed over first
+  bool keyed;
+};
+
+void PrintTo(const en_passant_key_case_t &c, std::ostream *os) { *os << c.label; }
+
+class EnPassantKey : public ::testing::TestWithParam<en_passant_key_case_t> {};
+
+TEST_P(EnPassantKey, HoldsTheSquareOnlyWhenTheCaptureIsLegal) {
+  const en_passant_key_case_t &c = GetParam();
+  game_t *game = make_game(c.game_variant, c.fen);
+  ASSERT_TRUE(play(game, c.move));
+  ASSERT_TRUE(is_double_pawn_move(game->ply[0].move));
+  const board_t &board = game->board;
+  EXPECT_EQ(board.hash, compute_hash(board));
+  const uint64_t without = key_of(c.game_variant, c.after);
+  EXPECT_EQ(board.hash ^ without, c.keyed ? en_passant_key[sq(c.ep)] : 0);
+
+  std::string with_field = c.after;
+  with_field.replace(with_field.rfind(" - "), 3, std::string(" ") + c.ep + " ");
+  EXPECT_EQ(board.hash, key_of(c.game_variant, with_field.c_str())) << with_field;
+  takeback(game);
+  EXPECT_EQ(game->board.hash, key_of(c.game_variant, c.fen));
+  end_game(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EnPassantKey,
+    ::testing::Values(
+        en_passant_key_case_t{"BesideAnEnemyPawn", variant::standard, "4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1", "e2e4",
+                              "4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", "e3", true},
+        en_passant_key_case_t{"NoPawnBeside", variant::standard, "4k3/8/8/8/2p5/8/4P3/4K3 w - - 0 1", "e2e4",
+                              "4k3/8/8/8/2p1P3/8/8/4K3 b - - 0 1", "e3", false},
+        en_passant_key_case_t{"BesideAPinnedPawn", variant::standard, "3k4/8/8/8/3p4/8/4P3/3RK3 w - - 0 1", "e2e4",
+                              "3k4/8/8/8/3pP3/8/8/3RK3 b - - 0 1", "e3", false},
+        // Both pawns leave the rank between the king and the rook.
+        en_passant_key_case_t{"CaptureOpensTheRank", variant::standard, "8/8/8/8/k2p3R/8/4P3/4K3 w - - 0 1", "e2e4",
+                              "8/8/8/8/k2pP2R/8/8/4K3 b - - 0 1", "e3", false},
+        // The double step checks; taking the checker en passant lifts the check.
+        en_passant_key_case_t{"TakingTheCheckingPawn", variant::standard, "8/8/8/4k3/4p3/8/3P4/4K3 w - - 0 1", "d2d4",
+                              "8/8/8/4k3/3Pp3/8/8/4K3 b - - 0 1", "d3", true},
+        en_passant_key_case_t{"BlackDoubleStep", variant::standard, "4k3/3p4/8/4P3/8/8/8/4K3 b - - 0 1", "d7d5",
+                              "4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "d6", true},
+        // A Berolina pawn takes straight ahead: from the file of the square passed over,
+        // not from beside the pawn that moved.
+        en_passant_key_case_t{"BerolinaStraightAhead", variant::berolina, "4k3/8/8/8/2p5/8/3P4/4K3 w - - 0 1", "d2b4",
+                              "4k3/8/8/8/1Pp5/8/8/4K3 b - - 0 1", "c3b4", true},
+        en_passant_key_case_t{"BerolinaBesideIsNoTaker", variant::berolina, "4k3/8/8/8/p7/8/3P4/4K3 w - - 0 1", "d2b4",
+                              "4k3/8/8/8/pP6/8/8/4K3 b - - 0 1", "c3b4", false},
+        en_passant_key_case_t{"SeirawanBesideAnEnemyPawn", variant::seirawan, "4k3/8/8/8/3p4/8/4P3/4K3 [H] w - - 0 1",
+                              "e2e4", "4k3/8/8/8/3pP3/8/8/4K3 [H] b - - 0 1", "e3", true},
+        // A hoplite beside the pawn takes straight ahead, not onto the square passed
+        // over; its step there is no capture.
+        en_passant_key_case_t{"SpartanHopliteBeside", variant::spartan, "1k4k1/8/8/8/3h4/8/4P3/4K3 w - - 0 1", "e2e4",
+                              "1k4k1/8/8/8/3hP3/8/8/4K3 b - - 0 1", "e3", false}),
+    [](const auto &param) { return std::string(param.param.label); });
+
+// Random games of each variant, null moves among them: after every move and every
+// take-back the key is the one the position gives from scratch.
+class KeyAlongRandomGames : public ::testing::TestWithParam<variant> {};
+
+TEST_P(KeyAlongRandomGames, EqualsTheKeyFromScratch) {
+  game_t *game = make_game(GetParam());
+  lcg_t rng{7 + uint64_t(GetParam())};
+  for (int round = 0; round < 30; round++) {
+    int played = 0;
+    for (int ply = 0; ply < 120; ply++) {
+      movelist_t list;
+      generate_moves(list, game->board, game->board.side_to_move);
+      std::vector<move_t> legal;
+      for (int n = 0; n < list.num_moves; n++) {
+        playmove(game, list.move[n]);
+        ASSERT_EQ(game->board.hash, compute_hash(game->board)) << move_coordinates(*game->board.rules, list.move[n]);
+        if (move_is_legal_after(game, list.move[n])) legal.push_back(list.move[n]);
+        takeback(game);
+        ASSERT_EQ(game->board.hash, compute_hash(game->board));
+      }
+      if (legal.empty()) break;
+      if (!game->board.in_check && rng.next(10) == 0)
+        play_null_move(game);
+      else
+        playmove(game, legal[rng.next(uint32_t(legal.size()))]);
+      played++;
+      ASSERT_EQ(game->board.hash, compute_hash(game->board)) << "at ply " << game->moves_played;
+    }
+    for (; played > 0; played--) {
+      takeback(game);
+      ASSERT_EQ(game->board.hash, compute_hash(game->board)) << "back at ply " << game->moves_played;
+    }
+  }
+  end_game(game);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllGames, KeyAlongRandomGames,
+                         ::testing::Values(variant::standard, variant::spartan, variant::seirawan, variant::berolina),
+                         [](const auto &param) { return variant_label(param.param); });
+
 }  // namespace

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,43 @@ TEST(Repetition, CountsEarlierOccurrencesBackToTheLastIrreversibleMove) {
   for (const char *move : cycle) ASSERT_TRUE(input_move(game, move));
   EXPECT_EQ(count_repetition(game), 1);  // only since the pawn move
   end_game(game);
+}
+
+// A position that lost a right since is another position: kings out and back leave the
+// start behind, and only the rightless position repeats. A mark that is no right (Black's
+// kings in Spartan chess, an unmoved piece with no hand to gate from) leaves it the same.
+TEST(Repetition, APositionWithALostRightIsNoRepetition) {
+  const char *const orthodox = "rn2k1nr/pppppppp/8/8/8/8/PPPPPPPP/RN2K1NR w KQkq - 0 1";
+  const char *const rooks = "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1";
+  const char *const spartan = "lgk2kwl/hhh2hhh/8/8/8/8/PPPPPPPP/RN2K2R w KQ - 0 1";
+  const char *const with_hands = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [HEhe] w KQkq - 0 1";
+  const char *const without = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR [] w KQkq - 0 1";
+  const struct {
+    variant game_variant;
+    const char *fen;
+    const char *cycle;
+    int counts[3];  // after one, two and three rounds
+  } cases[] = {
+      {variant::standard, orthodox, "e1d1 e8d8 d1e1 d8e8", {0, 1, 2}},
+      {variant::standard, orthodox, "g1f3 g8f6 f3g1 f6g8", {1, 2, 3}},
+      {variant::berolina, rooks, "h1g1 a8b8 g1h1 b8a8", {0, 1, 2}},
+      {variant::spartan, spartan, "h1g1 c8d8 g1h1 d8c8", {0, 1, 2}},
+      {variant::spartan, spartan, "b1c3 c8d8 c3b1 d8c8", {1, 2, 3}},
+      {variant::seirawan, with_hands, "g1f3 g8f6 f3g1 f6g8", {0, 1, 2}},
+      {variant::seirawan, without, "g1f3 g8f6 f3g1 f6g8", {1, 2, 3}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + ", " + c.cycle);
+    game_t *game = make_game(c.game_variant, c.fen);
+    for (int round = 0; round < 3; round++) {
+      std::istringstream in(c.cycle);
+      for (std::string move; in >> move;) ASSERT_TRUE(input_move(game, move.c_str())) << move;
+      EXPECT_EQ(count_repetition(game), c.counts[round]) << "round " << round + 1;
+    }
+    // The rules draw the game only where the position stood there three times before.
+    EXPECT_EQ(computer_play(game, 1).searched, c.counts[2] < 3);
+    end_game(game);
+  }
 }
 
 TEST(Ordering, PickerTakesTheHighestAndKeepsTheEarliestOfEquals) {

@@ -8,6 +8,7 @@
 
 #include "hashkey.h"
 #include "hashtable.h"
+#include "movegen.h"
 #include "rules.h"
 #include "square.h"
 
@@ -28,6 +29,40 @@ inline void toggle_gate(board_t &board, move_t move) {
   const int type = get_record_piece(gate), side = get_record_side(gate);
   board.holdings[side] ^= int16_t(1 << type);
   board.hash ^= holding_key[side][type];
+}
+
+// The key's share of the rights unmoved pieces give: each castling whose king and rook
+// have not moved and, while a side has a piece in hand, each of its unmoved back-rank
+// pieces, on whose square a piece may still be gated. An unmoved piece that gives
+// neither (a knight in a game without hands) leaves the key alone. `init` and
+// `holdings` may be those on either side of a move: the pieces still marked unmoved
+// stand where they stood.
+uint64_t rights_key(const board_t &board, bitboard_t init, const int16_t *holdings) {
+  uint64_t key = 0;
+  const bitboard_t kings = init & board.bbp[KING];
+  for (int side = WHITE; side <= BLACK; side++) {
+    const int shift = side == WHITE ? 0 : BLACK_RANK_SHIFT;
+    const bitboard_t unmoved = init & board.bbc[side];
+    const bitboard_t short_marks = SHORT_CASTLE_MARKS << shift, long_marks = LONG_CASTLE_MARKS << shift;
+    if ((unmoved & short_marks) == short_marks && (kings & short_marks)) key ^= castling_key[side][0];
+    if ((unmoved & long_marks) == long_marks && (kings & long_marks)) key ^= castling_key[side][1];
+    if (holdings[side])
+      for (bitboard_t bb = unmoved & board_rank[side == WHITE ? 0 : 7]; bb; bb &= bb - 1)
+        key ^= gating_key[bitscan(bb)];
+  }
+  return key;
+}
+
+bitboard_t pickup_squares(move_t move) {
+  bitboard_t squares = 0;
+  for (int n = 0; n < get_move_pickups(move); n++)
+    squares |= square_bitboards[get_record_square(get_move_pickup(move, n))];
+  return squares;
+}
+
+// Only a move that lifts an unmoved piece can take a right away; every gating does.
+bool changes_rights(const board_t &board, move_t move, bitboard_t lifted) {
+  return (board.init & lifted) || is_gate_move(move);
 }
 
 uint8_t rank_byte(bitboard_t bb, int rank) { return uint8_t(bb >> (8 * rank)); }
@@ -52,25 +87,28 @@ void place_piece(board_t &board, sides side, int type, int square) {
 
 void makemove(board_t &board, move_t move) {
   const int pickups = get_move_pickups(move), drops = get_move_drops(move);
-  for (int n = 0; n < pickups; n++) {
-    const uint32_t record = get_move_record(move, n);
-    toggle_record(board, record);
-    board.init &= ~square_bitboards[get_record_square(record)];
-  }
+  const bitboard_t lifted = pickup_squares(move);
+  const bool rights = changes_rights(board, move, lifted);
+  if (rights) board.hash ^= rights_key(board, board.init, board.holdings);
+  for (int n = 0; n < pickups; n++) toggle_record(board, get_move_record(move, n));
+  board.init &= ~lifted;
   for (int n = pickups; n < pickups + drops; n++) {
     const uint32_t record = get_move_record(move, n);
     toggle_record(board, record);
     board.piece[get_record_square(record)] = uint8_t(get_record_piece(record));
   }
   if (is_gate_move(move)) toggle_gate(board, move);
+  if (rights) board.hash ^= rights_key(board, board.init, board.holdings);
   board.side_to_move = next_side[board.side_to_move];
   board.hash ^= side_to_move_key;
   board.in_check = false;
   assert(board_is_ok(board));
 }
 
-void unmakemove(board_t &board, move_t move) {
+void unmakemove(board_t &board, move_t move, bitboard_t init) {
   const int pickups = get_move_pickups(move), drops = get_move_drops(move);
+  const bool rights = board.init != init || is_gate_move(move);
+  if (rights) board.hash ^= rights_key(board, board.init, board.holdings);
   board.side_to_move = next_side[board.side_to_move];
   board.hash ^= side_to_move_key;
   for (int n = pickups; n < pickups + drops; n++) toggle_record(board, get_move_record(move, n));
@@ -80,6 +118,8 @@ void unmakemove(board_t &board, move_t move) {
     board.piece[get_record_square(record)] = uint8_t(get_record_piece(record));
   }
   if (is_gate_move(move)) toggle_gate(board, move);
+  board.init = init;
+  if (rights) board.hash ^= rights_key(board, board.init, board.holdings);
   assert(board_is_ok(board));
 }
 
@@ -97,17 +137,31 @@ void makemove_see(board_t &board, move_t move) {
   board.side_to_move = next_side[board.side_to_move];
 }
 
-uint64_t update_hash_from_move(move_t move, uint64_t hash) {
+uint64_t update_hash_from_move(const board_t &board, move_t move) {
+  uint64_t hash = board.hash;
   const int records = get_move_pickups(move) + get_move_drops(move);
   for (int n = 0; n < records; n++) {
     const uint32_t record = get_move_record(move, n);
     hash ^= piece_key[get_record_piece(record)][get_record_side(record)][get_record_square(record)];
   }
+  int16_t holdings[NUM_SIDES] = {board.holdings[WHITE], board.holdings[BLACK]};
   if (is_gate_move(move)) {
     const uint32_t gate = get_move_last_drop(move);
     hash ^= holding_key[get_record_side(gate)][get_record_piece(gate)];
+    holdings[get_record_side(gate)] ^= int16_t(1 << get_record_piece(gate));
   }
+  const bitboard_t lifted = pickup_squares(move);
+  if (changes_rights(board, move, lifted))
+    hash ^= rights_key(board, board.init, board.holdings) ^ rights_key(board, board.init & ~lifted, holdings);
   return hash ^ side_to_move_key;
+}
+
+void set_en_passant(board_t &board, int ep, int ep_capture) {
+  if (board.ep_in_key) board.hash ^= en_passant_key[board.ep];
+  board.ep = uint8_t(ep);
+  board.ep_capture = uint8_t(ep_capture);
+  board.ep_in_key = en_passant_capture_is_legal(board);
+  if (board.ep_in_key) board.hash ^= en_passant_key[board.ep];
 }
 
 uint64_t compute_hash(const board_t &board) {
@@ -117,7 +171,11 @@ uint64_t compute_hash(const board_t &board) {
       const int square = bitscan(bb);
       hash ^= piece_key[board.piece[square]][side][square];
     }
+    for (uint16_t types = uint16_t(board.holdings[side]); types; types &= types - 1)
+      hash ^= holding_key[side][bitscan16(types)];
   }
+  hash ^= rights_key(board, board.init, board.holdings);
+  if (en_passant_capture_is_legal(board)) hash ^= en_passant_key[board.ep];
   return hash;
 }
 

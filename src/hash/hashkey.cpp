@@ -9,6 +9,8 @@ uint64_t piece_key[16][2][64];
 uint64_t en_passant_key[64];
 uint64_t holding_key[2][16];
 uint64_t side_to_move_key;
+uint64_t castling_key[2][2];
+uint64_t gating_key[64];
 
 void initialise_hash_keys() {
   sgenrand(HASH_KEY_SEED);
@@ -19,4 +21,7 @@ void initialise_hash_keys() {
   for (auto &side : holding_key)
     for (uint64_t &key : side) key = genrand64();
   side_to_move_key = genrand64();
+  for (auto &side : castling_key)
+    for (uint64_t &key : side) key = genrand64();
+  for (uint64_t &key : gating_key) key = genrand64();
 }

@@ -13,7 +13,6 @@
 
 #include "attacks.h"
 #include "game.h"
-#include "hashkey.h"
 #include "movegen.h"
 #include "rules.h"
 
@@ -200,10 +199,7 @@ void setup_fen_position(game_t *game, const char *str) {
   if (*p == '[') p = read_holdings(board, p);
 
   p = skip_blanks(p);
-  if (*p == 'b') {
-    board.side_to_move = BLACK;
-    board.hash ^= side_to_move_key;
-  }
+  if (*p == 'b') board.side_to_move = BLACK;
   if (*p) p = skip_blanks(p + 1);
 
   if (!isdigit(static_cast<unsigned char>(*p))) p = read_castling(board, p);
@@ -216,8 +212,10 @@ void setup_fen_position(game_t *game, const char *str) {
   p = skip_blanks(p);
   read_fifty_counter(game, p);
 
-  game->repetition_hash_table[board.hash & 0xffff] = 1;
   board.init &= BACK_RANKS;
+  board.ep_in_key = en_passant_capture_is_legal(board);
+  board.hash = compute_hash(board);
+  game->repetition_hash_table[board.hash & 0xffff] = 1;
   board.in_check = player_in_check(board, board.side_to_move);
   game->ply[0].in_check = board.in_check;
 }

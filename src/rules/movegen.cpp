@@ -186,6 +186,28 @@ void generate_quiescence_moves(movelist_t &movelist, const board_t &board, sides
   if (board.holdings[side_to_move]) generate_gate_moves(movelist, board, side_to_move);
 }
 
+// The captures onto the en-passant square are the moves generated there, of the pawns
+// attacking it, that take a pawn elsewhere; one that leaves the mover's royal pieces safe
+// is legal. A pinned taker, or one whose capture opens a line to its king, has none.
+bool en_passant_capture_is_legal(const board_t &board) {
+  if (!board.ep) return false;
+  const sides side = board.side_to_move;
+  const rules_t &rules = *board.rules;
+  const bitboard_t takers = board.bbc[side] & ((rules.pawn.attacker[board.ep] & board.bbp[PAWN]) |
+                                               (rules.hoplite.attacker[board.ep] & board.bbp[HOPLITE]));
+  if (!takers) return false;
+  movelist_t list;
+  list.num_moves = list.cur_move = 0;
+  generate_moves_mask(list, board, takers, square_bitboards[board.ep], side, 0);
+  for (int n = 0; n < list.num_moves; n++) {
+    if (!is_en_passant_move(list.move[n])) continue;
+    board_t after = board;
+    makemove_see(after, list.move[n]);
+    if (!player_in_check(after, side)) return true;
+  }
+  return false;
+}
+
 int validate_move(const movelist_t *movelist, int from, int to) {
   if (!movelist) return -1;
   for (int n = 0; n < movelist->num_moves; n++)

@@ -20,8 +20,7 @@ bool leaf_move_is_legal(board_t &board, move_t move, sides side) {
   const bitboard_t init = board.init;
   makemove(board, move);
   const bool illegal = move_leaves_player_in_check(board, move, side);
-  unmakemove(board, move);
-  board.init = init;
+  unmakemove(board, move, init);
   board.in_check = false;
   return !illegal;
 }

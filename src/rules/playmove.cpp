@@ -6,6 +6,7 @@
 #include <cassert>
 
 #include "game.h"
+#include "hashkey.h"
 #include "movegen.h"
 
 namespace {
@@ -31,6 +32,7 @@ void save_ply(game_t *game, uint32_t n) {
   game->ply[n].init = board.init;
   game->ply[n].ep = int8_t(board.ep);
   game->ply[n].ep_capture = int8_t(board.ep_capture);
+  game->ply[n].ep_in_key = board.ep_in_key;
 }
 
 inline int32_t &repetition_entry(game_t *game) { return game->repetition_hash_table[game->board.hash & 0xffff]; }
@@ -55,7 +57,6 @@ void playmove(game_t *game, move_t move) {
   makemove(board, move);
   game->ply[n].move = move;
   game->moves_played = n + 1;
-  repetition_entry(game)++;
 
   const bool check = check_after_move(board, move);
   board.in_check = check;
@@ -68,12 +69,11 @@ void playmove(game_t *game, move_t move) {
   game->ply[n + 1].fifty_counter = counter;
   board.fifty_counter = counter;
 
-  board.ep = 0;
-  board.ep_capture = 0;
-  if (is_double_pawn_move(move)) {
-    board.ep = uint8_t((get_move_from(move) + get_move_to(move)) / 2);
-    board.ep_capture = uint8_t(get_move_to(move));
-  }
+  if (is_double_pawn_move(move))
+    set_en_passant(board, (get_move_from(move) + get_move_to(move)) / 2, get_move_to(move));
+  else
+    set_en_passant(board, 0, 0);
+  repetition_entry(game)++;
 }
 
 void play_null_move(game_t *game) {
@@ -82,11 +82,10 @@ void play_null_move(game_t *game) {
   board_t &board = game->board;
   save_ply(game, n);
   makemove(board, 0);
-  repetition_entry(game)++;
   game->ply[n].move = 0;
   game->moves_played = n + 1;
-  board.ep = 0;
-  board.ep_capture = 0;
+  set_en_passant(board, 0, 0);
+  repetition_entry(game)++;
   game->ply[n + 1].in_check = false;
 }
 
@@ -96,10 +95,13 @@ void takeback(game_t *game) {
   board_t &board = game->board;
   game->moves_played = n;
   repetition_entry(game)--;
-  unmakemove(board, game->ply[n].move);
-  board.init = game->ply[n].init;
+  unmakemove(board, game->ply[n].move, game->ply[n].init);
+  // The en-passant squares of the earlier position, and whether its key held them.
+  if (board.ep_in_key) board.hash ^= en_passant_key[board.ep];
   board.ep = uint8_t(game->ply[n].ep);
   board.ep_capture = uint8_t(game->ply[n].ep_capture);
+  board.ep_in_key = game->ply[n].ep_in_key;
+  if (board.ep_in_key) board.hash ^= en_passant_key[board.ep];
   board.fifty_counter = game->ply[n].fifty_counter;
   board.in_check = game->ply[n].in_check;
   assert(board.hash == game->ply[n].hash_key);
