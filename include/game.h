@@ -15,7 +15,7 @@
 
 inline constexpr int MAX_SEARCH_DEPTH = 80;          // entries of the per-ply search tables
 inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-ply history; it grows
-inline constexpr uint32_t DEFAULT_HASH_SIZE = 1048576;
+inline constexpr uint32_t DEFAULT_HASH_SIZE = (24 << 20) / sizeof(hash_bucket_t) * HASH_BUCKET_SLOTS;  // 24 MB
 inline constexpr int REPETITION_TABLE_SIZE = 65536;
 inline constexpr int KILLERS_PER_PLY = 2;
 inline constexpr int MAX_SKILL_LEVEL = 20;

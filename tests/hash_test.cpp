@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 #include "genrand.h"
 #include "hashkey.h"
 #include "hashtable.h"
+#include "search.h"
 #include "support.h"
 
 namespace {
@@ -61,22 +65,29 @@ TEST(PositionKeys, DrawingAgainGivesTheSameKeys) {
 
 // Transposition table ---------------------------------------------------------------------
 
-constexpr uint32_t TABLE_SIZE = 16;
+constexpr uint32_t TABLE_SIZE = 48;  // 16 buckets
+constexpr uint32_t TABLE_BUCKETS = TABLE_SIZE / HASH_BUCKET_SLOTS;
 
-// Keys sharing the bucket at `index`: the index comes from the low 32 bits only.
-constexpr uint64_t key_at(uint32_t index, uint64_t n) { return n << 32 | index; }
+// Keys sharing bucket `bucket`: the bucket comes from the low 32 bits only.
+constexpr uint64_t key_at(uint32_t bucket, uint64_t n) {
+  return n << 32 | ((uint64_t(bucket) << 32) + TABLE_BUCKETS - 1) / TABLE_BUCKETS;
+}
 
 class TranspositionTable : public ::testing::Test {
  protected:
   void SetUp() override {
     table = create_hash_table(TABLE_SIZE);
     ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->number_of_buckets, TABLE_BUCKETS);
   }
 
   void store(uint64_t key, int depth = 1, int score = 0) {
     store_table_entry(table.get(), key, depth, score, HASH_EXACT, 0);
   }
-  uint64_t slot_key(uint32_t index) const { return read_table_slot(table.get(), index).key; }
+  uint64_t slot_key(uint32_t bucket, int slot) const {
+    return read_table_slot(table.get(), bucket * HASH_BUCKET_SLOTS + slot).key;
+  }
+  void new_search() { prepare_hashtable_search(table.get()); }
 
   std::unique_ptr<hash_table_t> table;
 };
@@ -84,18 +95,19 @@ class TranspositionTable : public ::testing::Test {
 TEST_F(TranspositionTable, NewTableIsEmpty) {
   EXPECT_EQ(table->number_of_elements, TABLE_SIZE);
   EXPECT_EQ(table->generation, 0);
-  for (uint32_t n = 0; n < TABLE_SIZE + 3; n++) EXPECT_EQ(slot_key(n), 0u) << "slot " << n;
+  for (uint32_t n = 0; n < TABLE_SIZE; n++) EXPECT_EQ(read_table_slot(table.get(), n).key, 0u) << "slot " << n;
   EXPECT_FALSE(query_table_entry(table.get(), key_at(3, 1)).has_value());
   EXPECT_FALSE(query_table_entry(table.get(), 0x123456789abcdefull).has_value());
+  EXPECT_EQ(table_fill_permille(table.get()), 0);
 }
 
 TEST_F(TranspositionTable, ProbeReturnsWhatWasStoredAndStampsTheGeneration) {
-  prepare_hashtable_search(table.get());
-  prepare_hashtable_search(table.get());
+  new_search();
+  new_search();
   const uint64_t key = 0x9e3779b97f4a7c15ull;
   store_table_entry(table.get(), key, 7, -15042, HASH_LOWER, 0x2a11825);
 
-  prepare_hashtable_search(table.get());
+  new_search();
   const std::optional<hash_table_entry_t> entry = query_table_entry(table.get(), key);
   ASSERT_TRUE(entry.has_value());
   EXPECT_EQ(entry->key, key);
@@ -107,136 +119,180 @@ TEST_F(TranspositionTable, ProbeReturnsWhatWasStoredAndStampsTheGeneration) {
   EXPECT_FALSE(query_table_entry(table.get(), key ^ (1ull << 40)).has_value()) << "the whole key must match";
 }
 
-TEST_F(TranspositionTable, SameKeyKeepsOneSlotAndAlwaysOverwrites) {
-  prepare_hashtable_search(table.get());
-  const uint64_t key = key_at(5, 1);
-  store_table_entry(table.get(), key, 9, 100, HASH_LOWER, 0x2a11825);
-  store_table_entry(table.get(), key, 2, -40, HASH_UPPER, 0x7144);
-  EXPECT_EQ(slot_key(5), key);
-  EXPECT_EQ(slot_key(6), 0u);
-  EXPECT_EQ(slot_key(7), 0u);
-  const std::optional<hash_table_entry_t> entry = query_table_entry(table.get(), key);
-  ASSERT_TRUE(entry.has_value());
-  EXPECT_EQ(entry->depth, 2) << "a shallower result still replaces";
-  EXPECT_EQ(entry->score, -40);
-  EXPECT_EQ(entry->flags, HASH_UPPER);
-  EXPECT_EQ(entry->best_move, 0x7144u);
+// A slot keeps the fields in fewer bits than an entry has: every value the search stores
+// comes back as it was, and a depth beyond the slot's reads as its greatest.
+TEST_F(TranspositionTable, EveryStoredValueSurvivesThePacking) {
+  constexpr int WORST = MATE_SCORE + MAX_SEARCH_DEPTH;  // a mate score as the table keeps it
+  const struct {
+    int depth, score;
+    uint8_t flags;
+    move_t move;
+    int depth_read;
+  } cases[] = {
+      {1, -WORST, HASH_UPPER, MOVE_DOUBLE_STEP | MOVE_IRREVERSIBLE | (1ull << 59) | 1, 1},
+      {MAX_ITERATIONS + MAX_SEARCH_DEPTH, WORST, HASH_LOWER, ~0ull, MAX_ITERATIONS + MAX_SEARCH_DEPTH},
+      {0, -1, HASH_EXACT, 0x2a11825, 0},
+      {HASH_MAX_DEPTH, 1, HASH_EXACT, 1, HASH_MAX_DEPTH},
+      {1000, 0, HASH_LOWER, 1, HASH_MAX_DEPTH},
+  };
+  uint32_t bucket = 0;
+  for (const auto &c : cases) {
+    const uint64_t key = key_at(bucket++, 1);
+    store_table_entry(table.get(), key, c.depth, c.score, c.flags, c.move);
+    const std::optional<hash_table_entry_t> entry = query_table_entry(table.get(), key);
+    ASSERT_TRUE(entry.has_value()) << c.depth;
+    EXPECT_EQ(entry->depth, c.depth_read) << c.depth;
+    EXPECT_EQ(entry->score, c.score) << c.depth;
+    EXPECT_EQ(entry->flags, c.flags) << c.depth;
+    EXPECT_EQ(entry->best_move, c.move) << c.depth;
+  }
+}
 
-  // A result without a move (a fail low, a null-move cut) keeps the move the position had;
-  // another position's move in the same slot is not taken over.
+// A bound from a null-window or reduced search of the position does not wipe out a deeper
+// result of the same search; an exact score, a result nearly as deep, or any result in a
+// later search replaces it.
+TEST(TranspositionTableSameKey, ADeepEntryGivesWayOnlyToAnExactOneOrOneNearlyAsDeep) {
+  const struct {
+    int depth;
+    uint8_t flags;
+    bool later_search, replaced;
+  } cases[] = {
+      {2, HASH_UPPER, false, false}, {6, HASH_LOWER, false, false}, {7, HASH_UPPER, false, true},
+      {12, HASH_LOWER, false, true}, {1, HASH_EXACT, false, true},  {2, HASH_UPPER, true, true},
+  };
+  const uint64_t key = key_at(5, 1);
+  for (const auto &c : cases) {
+    std::unique_ptr<hash_table_t> table = create_hash_table(TABLE_SIZE);
+    ASSERT_NE(table, nullptr);
+    prepare_hashtable_search(table.get());
+    store_table_entry(table.get(), key, 9, 100, HASH_LOWER, 0x2a11825);
+    if (c.later_search) prepare_hashtable_search(table.get());
+    store_table_entry(table.get(), key, c.depth, -40, c.flags, 0x7144);
+    const std::optional<hash_table_entry_t> entry = query_table_entry(table.get(), key);
+    ASSERT_TRUE(entry.has_value()) << c.depth;
+    EXPECT_EQ(entry->depth, c.replaced ? c.depth : 9) << c.depth;
+    EXPECT_EQ(entry->score, c.replaced ? -40 : 100) << c.depth;
+    EXPECT_EQ(entry->flags, c.replaced ? c.flags : HASH_LOWER) << c.depth;
+    EXPECT_EQ(entry->best_move, c.replaced ? 0x7144u : 0x2a11825u) << c.depth;
+    uint32_t held = 0;
+    for (uint32_t n = 0; n < TABLE_SIZE; n++) held += read_table_slot(table.get(), n).key == key;
+    EXPECT_EQ(held, 1u) << c.depth;
+  }
+}
+
+// A result without a move (a fail low, a null-move cut) keeps the move the position had;
+// another position's move in the same slot is not taken over.
+TEST_F(TranspositionTable, AResultWithoutAMoveKeepsThePositionsMove) {
+  new_search();
+  const uint64_t key = key_at(5, 1), other = key_at(5, 2);
+  store_table_entry(table.get(), key, 2, -40, HASH_UPPER, 0x7144);
   store_table_entry(table.get(), key, 4, -90, HASH_UPPER, 0);
+  ASSERT_TRUE(query_table_entry(table.get(), key).has_value());
   EXPECT_EQ(query_table_entry(table.get(), key)->best_move, 0x7144u);
   EXPECT_EQ(query_table_entry(table.get(), key)->depth, 4);
-  const uint64_t other = key_at(5, 2);
-  store(key_at(6, 1));  // the bucket's other two slots are taken, so `other` goes where `key` was
-  store(key_at(7, 1));
+
+  store(key_at(5, 3), 6);  // deeper than `key`, so `other` goes where `key` was
+  store(key_at(5, 4), 6);
   store_table_entry(table.get(), other, 3, 0, HASH_UPPER, 0);
+  EXPECT_EQ(slot_key(5, 0), other);
   ASSERT_TRUE(query_table_entry(table.get(), other).has_value());
   EXPECT_EQ(query_table_entry(table.get(), other)->best_move, 0u);
 }
 
-TEST_F(TranspositionTable, BucketFillsInOrderThenReplacesItsFirstSlot) {
-  prepare_hashtable_search(table.get());
-  const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2), k3 = key_at(5, 3), k4 = key_at(5, 4);
-  store(k1);
-  store(k2);
-  store(k3);
-  EXPECT_EQ(slot_key(5), k1);
-  EXPECT_EQ(slot_key(6), k2);
-  EXPECT_EQ(slot_key(7), k3);
-
-  store(k4);  // nothing in the bucket is older than this search
-  EXPECT_EQ(slot_key(5), k4);
-  EXPECT_EQ(slot_key(6), k2);
-  EXPECT_EQ(slot_key(7), k3);
-  EXPECT_FALSE(query_table_entry(table.get(), k1).has_value());
+TEST_F(TranspositionTable, EmptySlotsAreTakenFirstInEverySearch) {
+  store(key_at(5, 1), 1);  // before the first search too
+  store(key_at(5, 2), 9);
+  EXPECT_EQ(slot_key(5, 0), key_at(5, 1));
+  EXPECT_EQ(slot_key(5, 1), key_at(5, 2));
+  new_search();
+  store(key_at(5, 3), 9);
+  EXPECT_EQ(slot_key(5, 2), key_at(5, 3));
+  EXPECT_EQ(slot_key(5, 0), key_at(5, 1));
 }
 
-TEST_F(TranspositionTable, NewSearchReplacesTheFirstSlotNotUsedInIt) {
-  prepare_hashtable_search(table.get());
+// In a full bucket a new position takes the slot of least depth - HASH_AGE_WEIGHT * age,
+// the age counting the searches since the slot was stored or last hit.
+TEST_F(TranspositionTable, AFullBucketGivesUpItsSlotOfLeastDepthLessAge) {
+  constexpr int W = HASH_AGE_WEIGHT;
+  const struct {
+    int depth[HASH_BUCKET_SLOTS], age[HASH_BUCKET_SLOTS];
+    int replaced;
+  } cases[] = {
+      {{5, 2, 7}, {0, 0, 0}, 1},           // all of this search: the shallowest, not the first
+      {{4, 4, 4}, {0, 0, 0}, 0},           // of equal worth: the first
+      {{W + 1, 3, 12}, {1, 0, 0}, 0},      // a search ago it was deeper, now it is worth less
+      {{W + 6, 3, 12}, {1, 0, 0}, 1},      // deep enough to outlast a search
+      {{12, 2 * W + 4, 9}, {0, 2, 0}, 1},  // two searches cost twice as much
+      {{3, 3 * W + 2, 4}, {0, 3, 0}, 1},
+  };
+  uint32_t bucket = 0;
+  for (const auto &c : cases) {
+    const int oldest = *std::max_element(std::begin(c.age), std::end(c.age));
+    for (int n = 0; n < HASH_BUCKET_SLOTS; n++) store(key_at(bucket, n + 1), c.depth[n]);
+    // Each search hits the slots still to be younger than it.
+    for (int searches = 1; searches <= oldest; searches++) {
+      new_search();
+      for (int n = 0; n < HASH_BUCKET_SLOTS; n++) {
+        if (c.age[n] > oldest - searches) continue;
+        ASSERT_TRUE(query_table_entry(table.get(), key_at(bucket, n + 1)));
+      }
+    }
+    store(key_at(bucket, 9), 1);
+    for (int n = 0; n < HASH_BUCKET_SLOTS; n++)
+      EXPECT_EQ(slot_key(bucket, n), n == c.replaced ? key_at(bucket, 9) : key_at(bucket, n + 1))
+          << "case " << bucket << ", slot " << n;
+    bucket++;
+  }
+}
+
+// Ages are counted modulo the generation's width: past its wrap an entry of long ago is
+// still older than those of the current search.
+TEST_F(TranspositionTable, AnOldEntryStaysOldAcrossTheGenerationsWrap) {
+  for (int n = 0; n < 250; n++) new_search();
   const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2), k3 = key_at(5, 3);
-  store(k1);
-  store(k2);
-  store(k3);
-
-  prepare_hashtable_search(table.get());
-  ASSERT_TRUE(query_table_entry(table.get(), k1).has_value());  // k1 is in use again
-  store(key_at(5, 4));
-  EXPECT_EQ(slot_key(5), k1);
-  EXPECT_EQ(slot_key(6), key_at(5, 4));
-  store(key_at(5, 5));
-  EXPECT_EQ(slot_key(7), key_at(5, 5));
-  store(key_at(5, 6));  // now all three belong to this search
-  EXPECT_EQ(slot_key(5), key_at(5, 6));
+  store(k1, 2);
+  store(k2, 3);
+  store(k3, 20);
+  for (int n = 0; n < 300; n++) new_search();
+  ASSERT_TRUE(query_table_entry(table.get(), k1).has_value());
+  ASSERT_TRUE(query_table_entry(table.get(), k2).has_value());
+  store(key_at(5, 4), 1);
+  EXPECT_EQ(slot_key(5, 0), k1);
+  EXPECT_EQ(slot_key(5, 1), k2);
+  EXPECT_EQ(slot_key(5, 2), key_at(5, 4)) << "300 searches old, not current";
 }
 
-TEST_F(TranspositionTable, BeforeTheFirstSearchEveryNewKeyTakesTheFirstSlot) {
-  const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2);
-  store(k1);
-  store(k2);
-  EXPECT_EQ(slot_key(5), k2);
-  EXPECT_EQ(slot_key(6), 0u);
-  EXPECT_FALSE(query_table_entry(table.get(), k1).has_value());
-  store(k2, 4);
-  EXPECT_EQ(slot_key(5), k2) << "its own key is found first";
-  EXPECT_EQ(slot_key(6), 0u);
-}
-
-TEST_F(TranspositionTable, LastIndexUsesTheExtraSlots) {
-  prepare_hashtable_search(table.get());
-  const uint32_t last = TABLE_SIZE - 1;
-  const uint64_t k1 = key_at(last, 1), k2 = key_at(last, 2), k3 = key_at(last, 3);
-  store(k1, 1, 11);
-  store(k2, 2, 22);
-  store(k3, 3, 33);
-  EXPECT_EQ(slot_key(last), k1);
-  EXPECT_EQ(slot_key(last + 1), k2);
-  EXPECT_EQ(slot_key(last + 2), k3);
-  const std::optional<hash_table_entry_t> entry = query_table_entry(table.get(), k3);
-  ASSERT_TRUE(entry.has_value());
-  EXPECT_EQ(entry->score, 33);
-  EXPECT_EQ(slot_key(0), 0u) << "the bucket does not wrap to the start";
-}
-
-TEST_F(TranspositionTable, GenerationWrapsAndIsComparedAsAPlainByte) {
-  for (int n = 0; n < 255; n++) prepare_hashtable_search(table.get());
-  ASSERT_EQ(table->generation, 255);
-  const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2), k3 = key_at(5, 3);
-  store(k1);
-  store(k2);
-  store(k3);
-
-  prepare_hashtable_search(table.get());
-  EXPECT_EQ(table->generation, 0);
-  prepare_hashtable_search(table.get());
-  ASSERT_EQ(table->generation, 1);
-  // Slots stamped 255 are not older than 1, so the first slot is taken twice.
-  store(key_at(5, 4));
-  EXPECT_EQ(slot_key(5), key_at(5, 4));
-  store(key_at(5, 5));
-  EXPECT_EQ(slot_key(5), key_at(5, 5));
-  EXPECT_EQ(slot_key(6), k2);
-  EXPECT_EQ(slot_key(7), k3);
-}
-
-TEST_F(TranspositionTable, SlotsOfDepth1000AreNeverReplaced) {
-  prepare_hashtable_search(table.get());
+TEST_F(TranspositionTable, SlotsOfTheGreatestDepthAreNeverReplaced) {
+  new_search();
   const uint64_t k1 = key_at(5, 1), k2 = key_at(5, 2), k3 = key_at(5, 3);
   store(k1, 1000);
   store(k2, 1);
-  store(k3, 1000);
+  store(k3, HASH_MAX_DEPTH);
+  for (int n = 0; n < 40; n++) new_search();  // old, but kept
   store(key_at(5, 4));
-  EXPECT_EQ(slot_key(5), k1);
-  EXPECT_EQ(slot_key(6), key_at(5, 4));
-  EXPECT_EQ(slot_key(7), k3);
+  EXPECT_EQ(slot_key(5, 0), k1);
+  EXPECT_EQ(slot_key(5, 1), key_at(5, 4));
+  EXPECT_EQ(slot_key(5, 2), k3);
 
   store(key_at(5, 4), 1000);
   store(key_at(5, 5));  // no slot left: dropped
-  EXPECT_EQ(slot_key(5), k1);
-  EXPECT_EQ(slot_key(6), key_at(5, 4));
-  EXPECT_EQ(slot_key(7), k3);
+  EXPECT_EQ(slot_key(5, 0), k1);
+  EXPECT_EQ(slot_key(5, 1), key_at(5, 4));
+  EXPECT_EQ(slot_key(5, 2), k3);
   EXPECT_FALSE(query_table_entry(table.get(), key_at(5, 5)).has_value());
   EXPECT_TRUE(query_table_entry(table.get(), k1).has_value());
+}
+
+// The fill counts the entries the current search stored or hit, not those of earlier ones.
+TEST_F(TranspositionTable, FillCountsTheCurrentSearchAlone) {
+  new_search();
+  for (uint32_t bucket = 0; bucket < TABLE_BUCKETS / 2; bucket++)
+    for (uint64_t n = 1; n <= HASH_BUCKET_SLOTS; n++) store(key_at(bucket, n));
+  EXPECT_EQ(table_fill_permille(table.get()), 500);
+  new_search();
+  EXPECT_EQ(table_fill_permille(table.get()), 0);
+  for (uint32_t bucket = 0; bucket < TABLE_BUCKETS / 2; bucket++) query_table_entry(table.get(), key_at(bucket, 1));
+  EXPECT_EQ(table_fill_permille(table.get()), 1000 / 6);
 }
 
 TEST(TranspositionTableNull, EveryOperationAcceptsNoTable) {
@@ -260,13 +316,15 @@ TEST(TranspositionTableSize, RequestsAreTakenExactly) {
     ASSERT_NE(game->transposition_table.get(), nullptr) << c.requested;
     hash_table_t *table = game->transposition_table.get();
     EXPECT_EQ(table->number_of_elements, c.entries) << c.requested;
+    EXPECT_EQ(table->number_of_buckets, (c.entries + 2) / 3) << c.requested;
     for (const uint64_t key : {0x1ull, 0xffffffffull, 0x123456789abcdefull, 0xfedcba9876543210ull}) {
       store_table_entry(table, key, 4, 17, HASH_EXACT, 0);
       const std::optional<hash_table_entry_t> entry = query_table_entry(table, key);
       ASSERT_TRUE(entry.has_value()) << c.requested << " " << key;
       EXPECT_EQ(entry->score, 17) << c.requested;
       uint32_t held = 0;
-      for (uint32_t n = 0; n < c.entries + HASH_BUCKET_SLOTS; n++) held += read_table_slot(table, n).key == key;
+      for (uint32_t n = 0; n < table->number_of_buckets * HASH_BUCKET_SLOTS; n++)
+        held += read_table_slot(table, n).key == key;
       EXPECT_EQ(held, 1u) << c.requested << " " << key << ": stored once, inside the table";
     }
   }
@@ -275,6 +333,34 @@ TEST(TranspositionTableSize, RequestsAreTakenExactly) {
   EXPECT_EQ(game->default_hash_size, 699050u);
   EXPECT_NE(game->transposition_table.get(), nullptr);
   end_game(game);
+}
+
+// A probe reads one cache line: every key's bucket is a whole aligned line of the table.
+TEST(TranspositionTableSize, EachBucketIsOneAlignedCacheLine) {
+  for (const uint32_t size : {1u, 3u, 47u, 48u, 1000u, 699050u, 1000000u}) {
+    std::unique_ptr<hash_table_t> table = create_hash_table(size);
+    ASSERT_NE(table, nullptr) << size;
+    const auto first = reinterpret_cast<uintptr_t>(table->buckets.get());
+    for (const uint64_t key : {0x0ull, 0x1ull, 0x7fffffffull, 0xffffffffull, 0x123456789abcdefull, ~0ull}) {
+      const auto bucket = reinterpret_cast<uintptr_t>(table_bucket(table.get(), key));
+      EXPECT_EQ(bucket % 64, 0u) << size << " " << key;
+      EXPECT_LT((bucket - first) / 64, table->number_of_buckets) << size << " " << key;
+    }
+  }
+}
+
+// The megabytes a user gives are whole buckets of three entries each, and the entries
+// they hold take those megabytes again.
+TEST(TranspositionTableSize, MegabytesAndEntriesMapBothWays) {
+  for (const uint64_t megabytes : {1ull, 24ull, 64ull, 8192ull, 65536ull}) {
+    const uint64_t entries = table_entries_in_megabytes(megabytes);
+    EXPECT_EQ(entries, megabytes * 16384 * HASH_BUCKET_SLOTS) << megabytes;
+    EXPECT_EQ(hash_table_bytes(entries), megabytes << 20) << megabytes;
+    EXPECT_EQ(table_megabytes(entries), megabytes) << megabytes;
+  }
+  EXPECT_EQ(table_megabytes(DEFAULT_HASH_SIZE), 24u);
+  EXPECT_EQ(hash_table_bytes(1), 64u);
+  EXPECT_EQ(hash_table_bytes(4), 128u);
 }
 
 }  // namespace

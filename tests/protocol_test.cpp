@@ -123,23 +123,23 @@ class CommandState : public ::testing::Test {
 
 TEST_F(CommandState, MemorySizesTheTable) {
   run("new");
-  run("memory 64");  // 24 bytes an entry, no rounding
-  EXPECT_EQ(state.game->default_hash_size, 2796202u);
+  run("memory 64");  // three entries in each 64-byte bucket, no rounding
+  EXPECT_EQ(state.game->default_hash_size, 3145728u);
   run("memory 1");
-  EXPECT_EQ(state.game->default_hash_size, 43690u);
+  EXPECT_EQ(state.game->default_hash_size, 49152u);
   run("memory x");  // does not parse: nothing changes
-  EXPECT_EQ(state.game->default_hash_size, 43690u);
+  EXPECT_EQ(state.game->default_hash_size, 49152u);
   run("new");  // later games keep the size
-  EXPECT_EQ(state.game->default_hash_size, 43690u);
+  EXPECT_EQ(state.game->default_hash_size, 49152u);
   // Beyond 4096 megabytes the byte count needs 64 bits.
   run("memory 8192");
-  EXPECT_EQ(state.hash_size, 8192ull * 1048576 / 24);
+  EXPECT_EQ(state.hash_size, 8192ull * 1048576 / 64 * 3);
   ASSERT_NE(state.game->transposition_table, nullptr);
-  EXPECT_EQ(state.game->transposition_table->number_of_elements, 8192ull * 1048576 / 24);
+  EXPECT_EQ(state.game->transposition_table->number_of_elements, 8192ull * 1048576 / 64 * 3);
   // More than the machine has: the table and the setting stay as they were.
   run("memory 100000000");
-  EXPECT_EQ(state.hash_size, 8192ull * 1048576 / 24);
-  EXPECT_EQ(state.game->default_hash_size, 8192ull * 1048576 / 24);
+  EXPECT_EQ(state.hash_size, 8192ull * 1048576 / 64 * 3);
+  EXPECT_EQ(state.game->default_hash_size, 8192ull * 1048576 / 64 * 3);
   EXPECT_NE(state.game->transposition_table, nullptr);
 }
 

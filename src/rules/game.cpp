@@ -23,8 +23,6 @@ constexpr int DEFAULT_TIME_PER_MOVE = 100;
 // A table size in entries, within the table's 32-bit count.
 uint32_t table_entries(uint64_t n) { return uint32_t(std::clamp<uint64_t>(n, 1, UINT32_MAX)); }
 
-uint64_t table_bytes(uint64_t entries) { return (entries + HASH_BUCKET_SLOTS) * sizeof(hash_slot_t); }
-
 // A table of the game's size, or the largest smaller one that can be had.
 void rebuild_table(game_t *game) {
   game->transposition_table = nullptr;
@@ -90,16 +88,17 @@ uint64_t memory_available() {
 
 uint64_t table_entries_in_megabytes(uint64_t megabytes) {
   constexpr uint64_t MEGABYTE = 1 << 20;
-  return (megabytes > UINT64_MAX / MEGABYTE ? UINT64_MAX : megabytes * MEGABYTE) / sizeof(hash_slot_t);
+  return (megabytes > UINT64_MAX / MEGABYTE ? UINT64_MAX : megabytes * MEGABYTE) / sizeof(hash_bucket_t) *
+         HASH_BUCKET_SLOTS;
 }
 
-uint64_t table_megabytes(uint64_t entries) { return entries * sizeof(hash_slot_t) >> 20; }
+uint64_t table_megabytes(uint64_t entries) { return hash_table_bytes(entries) >> 20; }
 
 bool table_fits(const game_t *game, uint64_t nelem) {
   const hash_table_t *held = game ? game->transposition_table.get() : nullptr;
-  const uint64_t freed = held ? table_bytes(held->number_of_elements) : 0;
+  const uint64_t freed = held ? hash_table_bytes(held->number_of_elements) : 0;
   const uint64_t available = memory_available();
-  return table_bytes(table_entries(nelem)) <= (available > UINT64_MAX - freed ? UINT64_MAX : available + freed);
+  return hash_table_bytes(table_entries(nelem)) <= (available > UINT64_MAX - freed ? UINT64_MAX : available + freed);
 }
 
 bool set_transposition_table_size(game_t *game, uint64_t nelem) {

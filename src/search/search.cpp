@@ -297,6 +297,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
     }
     const int child_beta = n == 0 ? beta : working_alpha + 1;
     playmove(game, move);
+    prefetch_table_entry(search_table(game), game->board.hash);
     if (!check && move_leaves_player_in_check(board, move, side)) {
       takeback(game);
       continue;
@@ -437,6 +438,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
       if (draft <= FUTILITY_DRAFT && static_score + FUTILITY_BASE + FUTILITY_MARGIN * draft <= alpha) continue;
     }
     playmove(game, move);
+    prefetch_table_entry(search_table(game), game->board.hash);
     if (!check && move_leaves_player_in_check(board, move, side)) {
       legal_moves--;
       takeback(game);
