@@ -11,6 +11,7 @@ inline constexpr int MAX_MOVES = 1024;
 struct movelist_t {
   move_t move[MAX_MOVES];
   int32_t score[MAX_MOVES];
+  uint8_t kind[MAX_MOVES];  // what the ordering made of the move: a move_kind_t
   int32_t num_moves;
   int32_t cur_move;
 };

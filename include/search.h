@@ -26,8 +26,29 @@ inline int mate_in_moves(int score) {
 }
 
 // Move ordering --------------------------------------------------------------------------
+// What the ordering made of a move. The search reduces and prunes by this, never by the
+// move's place in the order.
+enum move_kind_t : uint8_t {
+  HASH_MOVE,
+  MATE_KILLER,
+  PROMOTION,
+  WINNING_CAPTURE,  // wins material in exchange
+  EVEN_CAPTURE,     // gives up nothing and wins nothing
+  KILLER,           // a killer of the node's ply or of the node two plies nearer the root
+  COUNTER_MOVE,
+  PASSED_PAWN_PUSH,
+  CASTLING,
+  QUIET_MOVE,
+  LOSING_CAPTURE,
+};
+// Moves that may be searched less deep late in the order: ordinary quiet moves, castling
+// and captures that lose material in exchange.
+inline bool kind_may_be_reduced(int kind) { return kind == QUIET_MOVE || kind == CASTLING || kind == LOSING_CAPTURE; }
+// Moves that may be left out near the horizon: the quiet ones of those.
+inline bool kind_may_be_pruned(int kind) { return kind == QUIET_MOVE || kind == CASTLING; }
 void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move);
-move_t pick_next_move(movelist_t &movelist, int *move_score);
+// The best-scored move left, with its kind.
+move_t pick_next_move(movelist_t &movelist, int *move_kind = nullptr);
 void adjust_history_score(game_t *game, move_t move, int score);
 // The quiet move that refuted the last move played.
 void update_counter_move(game_t *game, move_t move);

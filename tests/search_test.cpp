@@ -541,7 +541,7 @@ TEST(Repetition, APositionWithALostRightIsNoRepetition) {
 }
 
 TEST(Ordering, PickerTakesTheHighestAndKeepsTheEarliestOfEquals) {
-  movelist_t list;
+  movelist_t list{};
   list.num_moves = 4;
   list.cur_move = 0;
   const move_t a = 1 << 5, b = 2 << 5, c = 3 << 5, d = 4 << 5;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 #include "eval.h"
 #include "movegen.h"
@@ -59,48 +60,56 @@ int passed_pawn_score(const board_t &board, move_t move) {
   return 0;
 }
 
-int score_move(game_t *game, move_t move, int depth, move_t hash_move) {
-  if (move == hash_move) return HASH_MOVE_SCORE;
-  if (move == game->search.mate_killer[depth]) return MATE_KILLER_SCORE;
-  if (is_promotion_move(move)) return PROMOTION_SCORE + piece_value[get_record_piece(get_move_drop(move, 0))];
+struct ordering_t {
+  int score;
+  move_kind_t kind;
+};
+
+ordering_t order_move(game_t *game, move_t move, int depth, move_t hash_move) {
+  if (move == hash_move) return {HASH_MOVE_SCORE, HASH_MOVE};
+  if (move == game->search.mate_killer[depth]) return {MATE_KILLER_SCORE, MATE_KILLER};
+  if (is_promotion_move(move))
+    return {PROMOTION_SCORE + piece_value[get_record_piece(get_move_drop(move, 0))], PROMOTION};
   if (is_capture_move(move)) {
     const int see = static_exchange_evaluation(game->board, move);
-    return see >= 0 ? EVEN_CAPTURE_SCORE + see : see;
+    if (see < 0) return {see, LOSING_CAPTURE};
+    return {EVEN_CAPTURE_SCORE + see, see > 0 ? WINNING_CAPTURE : EVEN_CAPTURE};
   }
   for (int k = 0; k < KILLERS_PER_PLY; k++)
-    if (move == game->search.killer[k][depth]) return KILLER_SCORES[k];
+    if (move == game->search.killer[k][depth]) return {KILLER_SCORES[k], KILLER};
   if (depth > OLD_KILLER_PLIES)
     for (int k = 0; k < KILLERS_PER_PLY; k++)
-      if (move == game->search.killer[k][depth - OLD_KILLER_PLIES]) return OLD_KILLER_SCORES[k];
-  if (move == counter_move_of(game)) return COUNTER_MOVE_SCORE;
-  if (is_castle_move(move)) return CASTLING_SCORE;
-  if (const int passed = passed_pawn_score(game->board, move)) return passed;
+      if (move == game->search.killer[k][depth - OLD_KILLER_PLIES]) return {OLD_KILLER_SCORES[k], KILLER};
+  if (move == counter_move_of(game)) return {COUNTER_MOVE_SCORE, COUNTER_MOVE};
+  if (is_castle_move(move)) return {CASTLING_SCORE, CASTLING};
+  if (const int passed = passed_pawn_score(game->board, move)) return {passed, PASSED_PAWN_PUSH};
   const int centre = -centre_table[get_move_from(move)];
   const int32_t history = get_move_history(game, move);
-  return history == 0 ? centre : HISTORY_BASE + history * HISTORY_SCALE / HISTORY_LIMIT;
+  return {history == 0 ? centre : HISTORY_BASE + history * HISTORY_SCALE / HISTORY_LIMIT, QUIET_MOVE};
 }
 
 }  // namespace
 
 void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move) {
-  for (int n = 0; n < movelist.num_moves; n++) movelist.score[n] = score_move(game, movelist.move[n], depth, hash_move);
+  for (int n = 0; n < movelist.num_moves; n++) {
+    const ordering_t ordering = order_move(game, movelist.move[n], depth, hash_move);
+    movelist.score[n] = ordering.score;
+    movelist.kind[n] = ordering.kind;
+  }
 }
 
 // The highest-scored remaining move; of equal scores the earliest.
-move_t pick_next_move(movelist_t &movelist, int *move_score) {
+move_t pick_next_move(movelist_t &movelist, int *move_kind) {
   const int first = movelist.cur_move;
   int best = first;
   for (int n = first + 1; n < movelist.num_moves; n++)
     if (movelist.score[n] > movelist.score[best]) best = n;
-  const move_t move = movelist.move[best];
-  const int score = movelist.score[best];
-  movelist.move[best] = movelist.move[first];
-  movelist.score[best] = movelist.score[first];
-  movelist.move[first] = move;
-  movelist.score[first] = score;
+  std::swap(movelist.move[best], movelist.move[first]);
+  std::swap(movelist.score[best], movelist.score[first]);
+  std::swap(movelist.kind[best], movelist.kind[first]);
   movelist.cur_move++;
-  if (move_score) *move_score = score;
-  return move;
+  if (move_kind) *move_kind = movelist.kind[first];
+  return movelist.move[first];
 }
 
 // Each update pulls the entry toward the limit of its sign, the more weakly the nearer it

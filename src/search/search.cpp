@@ -25,7 +25,6 @@ constexpr int RAZOR_MARGIN = 200;
 constexpr int RAZOR_MARGIN_PER_PLY = 50;
 constexpr int STATIC_CUT_PER_PLY = 85;
 constexpr int STATIC_CUT_DRAFT = 7;
-constexpr int QUIET_MOVE_SCORE = 999;  // ordering scores up to this: quiet moves and losing captures
 constexpr int HASH_PRUNE_FIFTY_LIMIT = 79;
 constexpr double LMR_BASE = 0.75;
 constexpr double LMR_DIVISOR = 2.25;
@@ -129,9 +128,9 @@ struct reduction_table_t {
 const reduction_table_t reductions;
 
 // Quiet moves and losing captures after the first few, not in check and not checking.
-int late_move_reduction(const game_t *game, int draft, int searched, int move_score, bool check, bool pv_node,
+int late_move_reduction(const game_t *game, int draft, int searched, int move_kind, bool check, bool pv_node,
                         bool falling) {
-  if (check || draft < LMR_MIN_DRAFT || searched < LMR_MIN_MOVES || move_score > QUIET_MOVE_SCORE) return 0;
+  if (check || draft < LMR_MIN_DRAFT || searched < LMR_MIN_MOVES || !kind_may_be_reduced(move_kind)) return 0;
   if (game->ply[game->moves_played].in_check) return 0;
   int r = reductions.plies[std::min(draft, MAX_SEARCH_DEPTH)][std::min(searched, LMR_MOVES - 1)];
   if (pv_node) r--;
@@ -286,12 +285,13 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
 
   int working_alpha = best_score;
   for (int n = 0; n < movelist.num_moves; n++) {
-    int move_score = 0;
-    const move_t move = pick_next_move(movelist, &move_score);
+    int move_kind = 0;
+    const move_t move = pick_next_move(movelist, &move_kind);
     if (!check) {
       // Losing and even captures, quiet gatings, and captures that cannot lift the score
       // near alpha.
-      if (is_capture_move(move) ? move_score <= EVEN_CAPTURE_SCORE : !is_promotion_move(move)) continue;
+      if (is_capture_move(move) ? move_kind == EVEN_CAPTURE || move_kind == LOSING_CAPTURE : !is_promotion_move(move))
+        continue;
       if (!is_promotion_move(move) && static_score + move_value(piece_value, move, side) + DELTA_MARGIN <= alpha)
         continue;
     }
@@ -425,13 +425,12 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   move_t quiets[QUIETS_REMEMBERED];
   int quiets_tried = 0;
   for (int n = 0; n < movelist.num_moves; n++) {
-    int move_score = 0;
-    const move_t move = pick_next_move(movelist, &move_score);
+    int move_kind = 0;
+    const move_t move = pick_next_move(movelist, &move_kind);
     const int local_beta = n == 0 ? beta : alpha + 1;
     // Near the horizon, quiet moves late in the order, or with a static score too far
     // below alpha to reach it, are not searched.
-    if (ok_to_prune && !check && !is_mate_score(alpha) && move_score <= QUIET_MOVE_SCORE && !is_capture_move(move) &&
-        !is_promotion_move(move)) {
+    if (ok_to_prune && !check && !is_mate_score(alpha) && kind_may_be_pruned(move_kind)) {
       if (beta == alpha + 1 && draft <= LATE_MOVE_DRAFT &&
           searched >= (LATE_MOVE_BASE + draft * draft) / (falling ? 2 : 1))
         continue;
@@ -446,7 +445,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     }
     game->search.moves_searched++;
     searched++;
-    const int r = late_move_reduction(game, draft, searched, move_score, check, beta > alpha + 1, falling);
+    const int r = late_move_reduction(game, draft, searched, move_kind, check, beta > alpha + 1, falling);
     int score = -search(game, -local_beta, -alpha, draft - 1 - r, depth + 1);
     // A reduced move that raises alpha is searched again at the full draft, and a later
     // move searched with the null window that lands inside the window again with it.
