@@ -23,7 +23,7 @@ namespace {
 
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.
 // A change of search behaviour changes it; the commit says so.
-constexpr uint64_t BENCH_DEPTH_4_NODES = 27614;
+constexpr uint64_t BENCH_DEPTH_4_NODES = 18855;
 
 std::string captured;
 
@@ -461,6 +461,38 @@ TEST(Search, TableEntriesEndANodeOnlyWhenAsDeep) {
   store_table_entry(table, key, draft + 1, stored, HASH_EXACT, 0);
   EXPECT_LT(search(game, stored - 1, stored, draft, 0), stored);  // near the fifty-move draw: never
   end_game(game);
+}
+
+// The quiescence search's score inside its window is the score the whole window gives
+// (where no capture is left out for falling short of alpha), and a mate in it is a mate. A later move searched with a
+// null window around the best score so far passed its bound up as an exact score.
+TEST(Search, QuiescenceScoresInsideTheWindowAreExact) {
+  const char *fens[] = {
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ - 0 8",
+      "2r2rk1/1bqnbppp/p2ppn2/1p6/3NP3/1BN1BP2/PPPQ2PP/2KR3R w - - 0 14",
+      "3r2k1/3r4/8/3p4/8/8/3R4/3QK3 w - - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+  };
+  for (const char *fen : fens) {
+    game_t *game = search_game(variant::standard, fen);
+    game->limits.clock = clock_kind_t::NONE;
+    const int exact = qsearch(game, -MATE_SCORE, MATE_SCORE, 0, 0);
+    for (const int below : {1, 20, 150})
+      for (const int above : {1, 20, 150}) {
+        const int alpha = exact - below, beta = exact + above;
+        EXPECT_EQ(qsearch(game, alpha, beta, 0, 0), exact) << fen << " in (" << alpha << ", " << beta << ")";
+      }
+    // Null windows on either side of it: at least the score, and at most.
+    EXPECT_GE(qsearch(game, exact - 1, exact, 0, 0), exact) << fen;
+    EXPECT_LE(qsearch(game, exact, exact + 1, 0, 0), exact) << fen;
+    end_game(game);
+  }
+  game_t *mated = search_game(variant::standard, "7k/6Q1/6K1/8/8/8/8/8 b - - 0 1");
+  mated->limits.clock = clock_kind_t::NONE;
+  EXPECT_EQ(qsearch(mated, -100, 100, 0, 0), -MATE_SCORE);
+  end_game(mated);
 }
 
 // The search's draw by repetition: the position stood before at or after the root, or

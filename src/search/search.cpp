@@ -266,6 +266,8 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
       probe.found && ((probe.flags & HASH_EXACT) || bound_settles(probe, alpha, beta)))
     return probe.score;
 
+  // Out of check the side to move may stand on its static score; in check every evasion is
+  // searched, and with none it is mated.
   const sides side = board.side_to_move;
   movelist_t movelist;
   int best_score;
@@ -273,17 +275,19 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   if (!check) {
     static_score = static_evaluation(board, side, alpha, beta);
     game->search.positions_evaluated++;
-    if (static_score > alpha && static_score >= beta) return static_score;
+    if (static_score >= beta) return static_score;
     best_score = static_score;
     generate_quiescence_moves(movelist, board, side);
   } else {
     generate_moves(movelist, board, side);
-    best_score = alpha;
+    best_score = depth - MATE_SCORE;
   }
   if (movelist.num_moves == 0) return best_score;
   score_moves(game, movelist, depth, 0);
 
-  int working_alpha = best_score;
+  // Every move with the node's window, raised to the best score so far: a score inside it
+  // is exact, one at or above beta a lower bound, one at or below alpha an upper bound.
+  int working_alpha = std::max(alpha, best_score);
   for (int n = 0; n < movelist.num_moves; n++) {
     int move_kind = 0;
     const move_t move = pick_next_move(movelist, &move_kind);
@@ -295,7 +299,6 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
       if (!is_promotion_move(move) && static_score + move_value(piece_value, move, side) + DELTA_MARGIN <= alpha)
         continue;
     }
-    const int child_beta = n == 0 ? beta : working_alpha + 1;
     playmove(game, move);
     prefetch_table_entry(search_table(game), game->board.hash);
     if (!check && move_leaves_player_in_check(board, move, side)) {
@@ -303,7 +306,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
       continue;
     }
     game->search.moves_searched++;
-    const int score = -qsearch(game, -child_beta, -working_alpha, draft - 1, depth + 1);
+    const int score = -qsearch(game, -beta, -working_alpha, draft - 1, depth + 1);
     takeback(game);
     if (game->search.abort_search) return 0;
     if (score <= best_score) continue;
