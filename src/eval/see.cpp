@@ -26,17 +26,35 @@ int least_valuable_attacker(const board_t &board, bitboard_t attackers) {
   return -1;
 }
 
-// The pieces of either side that attack `target` on the board as it stands, the piece on
-// the target itself left out: a slider behind a capturer that has left its square joins.
-bitboard_t attackers_of(const board_t &board, int target) {
+// Of the pieces on `candidates`, those that attack `target` on the board as it stands.
+bitboard_t attackers_among(const board_t &board, int target, bitboard_t candidates) {
   const bitboard_t target_bb = square_bitboards[target];
   const bitboard_t occ = board.occ | target_bb;
   bitboard_t attackers = 0;
-  for (bitboard_t bb = board.occ & super[target] & ~target_bb; bb; bb &= bb - 1) {
+  for (bitboard_t bb = candidates; bb; bb &= bb - 1) {
     const int s = bitscan(bb);
     if (atk[board.piece[s]](*board.rules, s, occ) & target_bb) attackers |= square_bitboards[s];
   }
   return attackers;
+}
+
+// The pieces of either side that attack `target`, the piece on the target itself left out.
+bitboard_t attackers_of(const board_t &board, int target) {
+  return attackers_among(board, target, board.occ & super[target] & ~square_bitboards[target]);
+}
+
+// After a capture from `from` onto `target`: the attackers less the capturer, and any
+// piece on the line from the target through `from` that now sees the target. No piece of
+// these games needs a screen to attack, so an emptied square only ever adds attackers,
+// and only along its line to the target.
+bitboard_t attackers_after_capture(const board_t &board, int target, int from, bitboard_t attackers) {
+  attackers &= ~square_bitboards[from];
+  bitboard_t behind = 0;
+  for (bitboard_t bb = board.occ & super[target] & ~attackers & ~square_bitboards[target]; bb; bb &= bb - 1) {
+    const int s = bitscan(bb);
+    if (connecting_ray[target][s] & square_bitboards[from]) behind |= square_bitboards[s];
+  }
+  return attackers | attackers_among(board, target, behind);
 }
 
 }  // namespace
@@ -69,7 +87,7 @@ int static_exchange_evaluation(const board_t &board, move_t move) {
     const move_t capture = encode_capture_move(copy.piece[from], side, from, copy.piece[target], target);
     makemove_see(copy, capture);
     // The capturer has left its square: whatever stood behind it may now attack.
-    attackers = attackers_of(copy, target);
+    attackers = attackers_after_capture(copy, target, from, attackers);
     if (d + 1 >= SWAP_LIST_SIZE) break;
     score[d + 1] = piece_value[copy.piece[target]] - score[d];
     if (!(attackers & copy.bbc[copy.side_to_move])) break;
