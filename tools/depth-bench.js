@@ -25,6 +25,7 @@ const { spawn, spawnSync } = require('child_process');
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const { readLines } = require('./match/lib/protocol');
 
 // Orthodox middlegames from mainline openings and a well-known test position.
 const POSITIONS = [
@@ -173,17 +174,9 @@ class Engine {
     // 'close' waits for the pipes, which a child of the engine may still hold.
     this.proc.on('exit', (code, signal) => setTimeout(() => ended(status(code, signal)), 200));
     this.proc.stdin.on('error', () => {}); // a closed pipe shows as the exit
-    let pending = '';
-    this.proc.stdout.setEncoding('utf8');
-    this.proc.stdout.on('data', (chunk) => {
-      pending += chunk;
-      let nl;
-      while ((nl = pending.indexOf('\n')) >= 0) {
-        const line = pending.slice(0, nl).replace(/\r$/, '');
-        pending = pending.slice(nl + 1);
-        this.log(`${this.spec.name} >> ${line}`);
-        for (const listener of [...this.listeners]) listener(line);
-      }
+    readLines(this.proc.stdout, (line) => {
+      this.log(`${this.spec.name} >> ${line}`);
+      for (const listener of [...this.listeners]) listener(line);
     });
     this.proc.stderr.setEncoding('utf8');
     this.proc.stderr.on('data', (chunk) => {

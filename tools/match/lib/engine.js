@@ -10,7 +10,7 @@
 
 const { spawn } = require('child_process');
 const { performance } = require('perf_hooks');
-const { classify, isEssential } = require('./protocol');
+const { classify, isEssential, readLines } = require('./protocol');
 const { VARIANTS } = require('./referee');
 
 // Parses the body of a "feature" line: name=value pairs, values plain or in quotes.
@@ -68,17 +68,7 @@ class EngineProcess {
     this.proc.on('close', (code, signal) => this.markExit(status(code, signal)));
     this.proc.on('exit', (code, signal) => setTimeout(() => this.markExit(status(code, signal)), 200));
     this.proc.stdin.on('error', () => {}); // a dead engine's closed pipe shows as its exit
-    let pending = '';
-    this.proc.stdout.setEncoding('utf8');
-    this.proc.stdout.on('data', (chunk) => {
-      pending += chunk;
-      let nl;
-      while ((nl = pending.indexOf('\n')) >= 0) {
-        const line = pending.slice(0, nl).replace(/\r$/, '');
-        pending = pending.slice(nl + 1);
-        this.receive(line);
-      }
-    });
+    readLines(this.proc.stdout, (line) => this.receive(line));
     this.proc.stderr.setEncoding('utf8');
     this.proc.stderr.on('data', (chunk) => {
       for (const line of chunk.split('\n')) {

@@ -12,6 +12,21 @@ const MOVE_LINE = /^\s*move\s+(\S+)\s*$/;
 const ILLEGAL_LINE = /^\s*Illegal move\s*(?:\(([^)]*)\))?\s*:?\s*(.*?)\s*$/i;
 const ERROR_LINE = /^\s*Error\s*(?:\(([^)]*)\))?\s*:?\s*(.*?)\s*$/;
 
+// Calls onLine with each whole line the stream gives, without its line ending.
+function readLines(stream, onLine) {
+  let pending = '';
+  stream.setEncoding('utf8');
+  stream.on('data', (chunk) => {
+    pending += chunk;
+    let nl;
+    while ((nl = pending.indexOf('\n')) >= 0) {
+      const line = pending.slice(0, nl).replace(/\r$/, '');
+      pending = pending.slice(nl + 1);
+      onLine(line);
+    }
+  });
+}
+
 function classify(line) {
   let m;
   if ((m = MOVE_LINE.exec(line))) return { type: 'move', text: m[1] };
@@ -44,4 +59,4 @@ function complainedMove(text) {
   return words[0] === 'usermove' ? words[1] || '' : words[0] || '';
 }
 
-module.exports = { classify, isEssential, complainedMove, commandWord };
+module.exports = { classify, isEssential, complainedMove, commandWord, readLines };
