@@ -385,20 +385,8 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   const bool falling = board.rules->tracks_improving && !improving;
   const move_t prev_move = ply > 0 ? game->ply[ply - 1].move : 0;
 
-  // 10. Null move.
-  if (null_move_allowed(game, alpha, beta, draft, check, static_score, prev_move)) {
-    play_null_move(game);
-    const int score = -search(game, -beta, -beta + 1, draft - 1 - null_move_reduction(draft), depth + 1);
-    takeback(game);
-    if (game->search.abort_search) return 0;
-    if (score >= beta && !is_mate_score(score)) {
-      store_table_entry(search_table(game), board.hash, draft, score, HASH_LOWER, 0);
-      return score;
-    }
-  }
-
-  // 11. Razoring near the horizon, and the static cut: a static score far enough above
-  // beta is taken as the node's score.
+  // 10. Razoring near the horizon, and the static cut: a static score far enough above
+  // beta is taken as the node's score. Both come before the null move, which costs a search.
   if (beta == alpha + 1 && !is_mate_score(beta) && !check) {
     if (draft <= 3) {
       const int margin = RAZOR_MARGIN + RAZOR_MARGIN_PER_PLY * draft;
@@ -408,6 +396,20 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
       }
     }
     if (draft <= STATIC_CUT_DRAFT && static_score - STATIC_CUT_PER_PLY * (draft - rising) >= beta) return static_score;
+  }
+
+  // 11. Null move, unless the table holds an upper bound below beta: the position is
+  // then unlikely to hold even after a pass.
+  if (null_move_allowed(game, alpha, beta, draft, check, static_score, prev_move) &&
+      !(probe.found && probe.flags == HASH_UPPER && probe.score < beta)) {
+    play_null_move(game);
+    const int score = -search(game, -beta, -beta + 1, draft - 1 - null_move_reduction(draft), depth + 1);
+    takeback(game);
+    if (game->search.abort_search) return 0;
+    if (score >= beta && !is_mate_score(score)) {
+      store_table_entry(search_table(game), board.hash, draft, score, HASH_LOWER, 0);
+      return score;
+    }
   }
 
   // 12, 13. Moves and their order.
