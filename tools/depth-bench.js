@@ -146,8 +146,8 @@ function parseInfo(line) {
 
 // One engine process, spoken to line by line.
 class Engine {
-  constructor(spec, cpu, log) {
-    this.spec = spec;
+  constructor(entrant, cpu, log) {
+    this.entrant = entrant;
     this.cpu = cpu;
     this.log = log;
     this.listeners = new Set();
@@ -156,7 +156,7 @@ class Engine {
   }
 
   start() {
-    const { command, args } = this.spec;
+    const { command, args } = this.entrant;
     const pinned = this.cpu !== null && Engine.taskset();
     this.proc = pinned
       ? spawn('taskset', ['-c', String(this.cpu), command, ...args], { stdio: ['pipe', 'pipe', 'pipe'] })
@@ -165,7 +165,7 @@ class Engine {
     const ended = (how) => {
       if (this.exited) return;
       this.exited = how;
-      this.log(`${this.spec.name} -- ${how}`);
+      this.log(`${this.entrant.name} -- ${how}`);
       for (const listener of [...this.listeners]) listener(null);
     };
     this.proc.on('error', (error) => ended(`cannot run ${command}: ${error.message}`));
@@ -175,13 +175,13 @@ class Engine {
     this.proc.on('exit', (code, signal) => setTimeout(() => ended(status(code, signal)), 200));
     this.proc.stdin.on('error', () => {}); // a closed pipe shows as the exit
     readLines(this.proc.stdout, (line) => {
-      this.log(`${this.spec.name} >> ${line}`);
+      this.log(`${this.entrant.name} >> ${line}`);
       for (const listener of [...this.listeners]) listener(line);
     });
     this.proc.stderr.setEncoding('utf8');
     this.proc.stderr.on('data', (chunk) => {
       for (const line of chunk.split('\n').filter(Boolean)) {
-        this.log(`${this.spec.name} !! ${line}`);
+        this.log(`${this.entrant.name} !! ${line}`);
         this.stderr = [...this.stderr, line].slice(-3);
       }
     });
@@ -195,7 +195,7 @@ class Engine {
 
   send(line) {
     if (this.exited) return;
-    this.log(`${this.spec.name} << ${line}`);
+    this.log(`${this.entrant.name} << ${line}`);
     this.proc.stdin.write(`${line}\n`);
   }
 
@@ -307,12 +307,12 @@ async function search(engine, fen, depths, timeoutMs) {
 const lost = (depths, missing) => ({ bestmove: null, failure: missing, depths: Object.fromEntries(depths.map((d) => [d, { missing }])) });
 
 // Every position on one engine, on one core: results[p] as search() gives them.
-async function benchEngine(spec, cpu, o, positions, say, log) {
-  const run = { name: spec.name, spec, cpu, id: null, notes: [], pinned: false, results: [] };
+async function benchEngine(entrant, cpu, o, positions, say, log) {
+  const run = { name: entrant.name, entrant, cpu, id: null, notes: [], pinned: false, results: [] };
   let engine = null;
   for (let p = 0; p < positions.length; p++) {
     if (!engine) {
-      engine = new Engine(spec, cpu, log);
+      engine = new Engine(entrant, cpu, log);
       engine.start();
       run.pinned = engine.pinned;
       try {
@@ -322,7 +322,7 @@ async function benchEngine(spec, cpu, o, positions, say, log) {
       } catch (error) {
         // An engine that cannot be started is not tried again on the rest.
         const missing = `did not start: ${error.message}`;
-        say(`${spec.name}: ${missing}`);
+        say(`${entrant.name}: ${missing}`);
         await engine.stop();
         for (; p < positions.length; p++) run.results.push(lost(o.depths, missing));
         return run;
@@ -337,7 +337,7 @@ async function benchEngine(spec, cpu, o, positions, say, log) {
     run.results.push(result);
     const deepest = o.depths[o.depths.length - 1];
     const last = result.depths[deepest];
-    say(`${spec.name}: position ${p + 1} of ${positions.length}: ` +
+    say(`${entrant.name}: position ${p + 1} of ${positions.length}: ` +
       (last.missing ? `no depth ${deepest}: ${last.missing}` : `${thousands(last.nodes)} nodes, ${thousands(last.time)} ms`));
     if (result.failure) {
       // Dead, or stuck in its search: a new process for the next position.
@@ -409,7 +409,7 @@ function tables(o, positions, runs, title) {
     `a position after "ucinewgame"${o.depths.length > 1 ? `, depth${o.depths.length > 2 ? 's' : ''} ${o.depths.slice(0, -1).join(', ')} read from the same search` : ''}.`);
   out.push('');
   for (const run of runs)
-    out.push(`- ${run.name}: \`${[run.spec.command, ...run.spec.args].join(' ')}\`${run.id ? ` (${run.id})` : ''}, ` +
+    out.push(`- ${run.name}: \`${[run.entrant.command, ...run.entrant.args].join(' ')}\`${run.id ? ` (${run.id})` : ''}, ` +
       `${run.pinned ? `pinned to CPU ${run.cpu}` : 'not pinned'}${run.notes.length ? `; ${run.notes.join('; ')}` : ''}`);
   out.push('');
   row(['', ...names]);
