@@ -1,6 +1,7 @@
 #!/usr/bin/env node
 // Nodes and time to depth, Tolvaren beside other UCI engines, in one run. Each engine is
-// pinned to a core of its own (taskset -c, where there is one) with Hash 64 and Threads 1,
+// pinned to a core of its own (taskset -c, where there is one; with --threads N, to N cores
+// of its own) with Hash 64 and Threads 1 (or N),
 // and searches a list of positions in turn, each after "ucinewgame" and "isready" so that
 // it starts from an empty table, with "go depth D" for the deepest depth asked for. The
 // shallower depths are read from the same search. Engines run side by side, one a core;
@@ -8,7 +9,8 @@
 // a test.
 //
 //   node tools/depth-bench.js --engine NAME=COMMAND [--engine ...] [--depths 14,16]
-//     [--positions FILE] [--hash 64] [--cpus 2,3,4] [--timeout 600] [--ours NAME] [--log FILE]
+//     [--positions FILE] [--hash 64] [--threads 1] [--cpus 2,3,4] [--timeout 600] [--ours NAME]
+//     [--log FILE]
 //
 // For each engine, position and depth: the nodes and the engine's own time on its last
 // complete line of the depth ("info depth D ... score ... nodes ... time ..."; not a
@@ -38,16 +40,18 @@ const POSITIONS = [
 const STOP_MS = 3000; // "quit" to the exit, before the process is killed
 
 const USAGE = `usage: node tools/depth-bench.js --engine NAME=COMMAND [--engine ...] [--depths 14,16]
-  [--positions FILE] [--hash 64] [--cpus 2,3,4] [--timeout 600] [--ours NAME] [--log FILE]
+  [--positions FILE] [--hash 64] [--threads 1] [--cpus 2,3,4] [--timeout 600] [--ours NAME]
+  [--log FILE]
 
   --engine NAME=COMMAND  a UCI engine (COMMAND may hold arguments, split at spaces);
                          repeatable; without one, Tolvaren=build/release/tolvaren
   --depths LIST          depths to report, searched as one "go depth" to the deepest (14,16)
   --positions FILE       FENs, one a line (blank lines and # comments skipped); default the
                          four orthodox middlegames built in
-  --hash MB              the option Hash (64); Threads is always 1
-  --cpus LIST            cores to pin the engines to, one engine a core at a time (0,1,...
-                         one per engine); fewer cores than engines run the rest later
+  --hash MB              the option Hash (64)
+  --threads N            the option Threads (1); each engine then takes N cores of the list
+  --cpus LIST            cores to pin the engines to, one engine a core (N cores) at a time
+                         (0,1,... one per engine); fewer cores than engines run the rest later
   --timeout SECONDS      longest wait for "uciok", "readyok" or a bestmove (600); then the
                          engine is stopped
   --ours NAME            the engine whose nodes are divided by the others' (the first)
@@ -55,10 +59,10 @@ const USAGE = `usage: node tools/depth-bench.js --engine NAME=COMMAND [--engine 
 
 class UsageError extends Error {}
 
-const FLAGS = ['--engine', '--depths', '--positions', '--hash', '--cpus', '--timeout', '--ours', '--log'];
+const FLAGS = ['--engine', '--depths', '--positions', '--hash', '--threads', '--cpus', '--timeout', '--ours', '--log'];
 
 function parseArgs(argv) {
-  const o = { engines: [], depths: [14, 16], positionsFile: null, hash: 64, cpus: null, timeout: 600, ours: null, log: null };
+  const o = { engines: [], depths: [14, 16], positionsFile: null, hash: 64, threads: 1, cpus: null, timeout: 600, ours: null, log: null };
   const list = (flag, value) => {
     const values = String(value).split(',').map((v) => Number(v.trim()));
     if (values.some((v) => !Number.isInteger(v) || v < 0)) throw new UsageError(`${flag} wants whole numbers: ${value}`);
@@ -88,7 +92,10 @@ function parseArgs(argv) {
       if (o.depths[0] < 1) throw new UsageError('--depths starts at 1');
     } else if (flag === '--positions') o.positionsFile = value;
     else if (flag === '--hash') o.hash = positive(flag, value);
-    else if (flag === '--cpus') o.cpus = [...new Set(list(flag, value))];
+    else if (flag === '--threads') {
+      o.threads = positive(flag, value);
+      if (!Number.isInteger(o.threads)) throw new UsageError(`--threads wants a whole number: ${value}`);
+    } else if (flag === '--cpus') o.cpus = [...new Set(list(flag, value))];
     else if (flag === '--timeout') o.timeout = positive(flag, value);
     else if (flag === '--ours') o.ours = value;
     else o.log = value;
@@ -97,7 +104,14 @@ function parseArgs(argv) {
     o.engines.push({ name: 'Tolvaren', command: path.join(__dirname, '..', 'build', 'release', 'tolvaren'), args: [] });
   if (o.ours === null) o.ours = o.engines[0].name;
   if (!o.engines.some((e) => e.name === o.ours)) throw new UsageError(`--ours ${o.ours}: no engine of that name`);
-  if (o.cpus === null) o.cpus = o.engines.map((_, i) => i % os.cpus().length).filter((c, i, a) => a.indexOf(c) === i);
+  if (o.cpus === null) {
+    const wanted = o.engines.length * o.threads;
+    o.cpus = [...Array(wanted).keys()].map((i) => i % os.cpus().length).filter((c, i, a) => a.indexOf(c) === i);
+  }
+  if (o.cpus.length < o.threads) throw new UsageError(`--threads ${o.threads} wants as many cores in --cpus`);
+  // The cores in sets of --threads, one set an engine at a time.
+  o.cpuSets = [];
+  for (let k = 0; k + o.threads <= o.cpus.length; k += o.threads) o.cpuSets.push(o.cpus.slice(k, k + o.threads).join(','));
   return o;
 }
 
@@ -226,7 +240,7 @@ class Engine {
   }
 
   // "uci" to "uciok", then the options; the engine's name and what it could not be set to.
-  async handshake(hash, ms) {
+  async handshake(hash, threads, ms) {
     const options = new Set();
     let id = null;
     const off = this.listen((line) => {
@@ -245,7 +259,8 @@ class Engine {
     const notes = [];
     if (options.has('hash')) this.send(`setoption name Hash value ${hash}`);
     else notes.push('has no option Hash');
-    if (options.has('threads')) this.send('setoption name Threads value 1');
+    if (options.has('threads')) this.send(`setoption name Threads value ${threads}`);
+    else if (threads > 1) notes.push('has no option Threads');
     return { id, notes };
   }
 
@@ -316,7 +331,7 @@ async function benchEngine(entrant, cpu, o, positions, say, log) {
       engine.start();
       run.pinned = engine.pinned;
       try {
-        const { id, notes } = await engine.handshake(o.hash, o.timeout * 1000);
+        const { id, notes } = await engine.handshake(o.hash, o.threads, o.timeout * 1000);
         run.id = run.id || id;
         for (const note of notes) if (!run.notes.includes(note)) run.notes.push(note);
       } catch (error) {
@@ -353,12 +368,12 @@ async function benchEngine(entrant, cpu, o, positions, say, log) {
 async function benchAll(o, positions, say, log) {
   const runs = new Array(o.engines.length);
   let next = 0;
-  const cores = o.cpus.slice(0, o.engines.length);
+  const cores = o.cpuSets.slice(0, o.engines.length);
   await Promise.all(
     cores.map(async (cpu) => {
       while (next < o.engines.length) {
         const e = next++;
-        say(`${o.engines[e].name}: on CPU ${cpu}`);
+        say(`${o.engines[e].name}: on CPU${o.threads > 1 ? "s" : ""} ${cpu}`);
         runs[e] = await benchEngine(o.engines[e], cpu, o, positions, say, log);
       }
     }),
@@ -405,7 +420,7 @@ function tables(o, positions, runs, title) {
   const deepest = o.depths[o.depths.length - 1];
   const at = (depth, field) => (result) => (result.depths[depth].missing ? null : result.depths[depth][field]);
 
-  out.push(`${positions.length} position${positions.length > 1 ? 's' : ''} (${title}); Hash ${o.hash} MB, Threads 1; one "go depth ${deepest}" ` +
+  out.push(`${positions.length} position${positions.length > 1 ? 's' : ''} (${title}); Hash ${o.hash} MB, Threads ${o.threads}; one "go depth ${deepest}" ` +
     `a position after "ucinewgame"${o.depths.length > 1 ? `, depth${o.depths.length > 2 ? 's' : ''} ${o.depths.slice(0, -1).join(', ')} read from the same search` : ''}.`);
   out.push('');
   for (const run of runs)

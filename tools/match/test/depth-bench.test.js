@@ -91,10 +91,26 @@ test('a bad position or option stops the run before any engine starts', () => {
     [[], '# nothing\n\n', /no positions/],
     [['--ours', 'Nobody'], POSITIONS, /--ours Nobody: no engine of that name/],
     [['--depths', '0,3'], POSITIONS, /--depths starts at 1/],
+    [['--threads', '0'], POSITIONS, /--threads wants a positive number/],
+    [['--threads', '1.5'], POSITIONS, /--threads wants a whole number/],
+    [['--threads', '3', '--cpus', '0,1'], POSITIONS, /--threads 3 wants as many cores in --cpus/],
   ]) {
     const r = bench([['Ours', 'nouciok']], extra, positions);
     assert.equal(r.status, 2, `${extra.join(' ')}: ${r.stderr}`);
     assert.match(r.stderr, message);
     assert.equal(r.stdout, '');
   }
+});
+
+test('with --threads each engine is told its threads and has as many cores', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'depth-bench-log-'));
+  const log = path.join(dir, 'log.txt');
+  const r = bench([['Ours', 'fair'], ['Theirs', 'fair']], ['--threads', '2', '--cpus', '0,1,0,1', '--log', log]);
+  const sent = fs.readFileSync(log, 'utf8');
+  fs.rmSync(dir, { recursive: true, force: true });
+  assert.equal(r.status, 0, r.stderr);
+  assert.equal(sent.match(/setoption name Threads value 2/g).length, 2);
+  assert.doesNotMatch(sent, /Threads value 1/);
+  assert.match(r.stdout, /Threads 2;/);
+  assert.match(r.stderr, /Ours: on CPUs 0,1/);
 });
