@@ -49,30 +49,42 @@ bool read_option(const std::string &option, const std::string &value, datagen_op
   bool ok = true;
   const char *wanted = "";
   if (option == "--variant") {
-    ok = game_named(value, options.game), wanted = "not a variant (normal, spartan, seirawan, berolina)";
+    wanted = "not a variant (normal, spartan, seirawan, berolina)";
+    ok = game_named(value, options.game);
   } else if (option == "--threads") {
-    ok = read_whole(value, 1, MAX_WORKERS, options.threads), wanted = "wants a number of threads from 1 to 256";
+    wanted = "wants a number of threads from 1 to 256";
+    ok = read_whole(value, 1, MAX_WORKERS, options.threads);
   } else if (option == "--hash") {
-    ok = read_whole(value, 1, MAX_TABLE_MB, options.hash_mb), wanted = "wants megabytes from 1 to 4096";
+    wanted = "wants megabytes from 1 to 4096";
+    ok = read_whole(value, 1, MAX_TABLE_MB, options.hash_mb);
   } else if (option == "--random-plies") {
-    ok = read_whole(value, 0, MAX_RANDOM_PLIES, options.random_plies), wanted = "wants a number of plies from 0 to 100";
+    wanted = "wants a number of plies from 0 to 100";
+    ok = read_whole(value, 0, MAX_RANDOM_PLIES, options.random_plies);
   } else if (option == "--max-opening-score") {
-    ok = read_whole(value, 0, MATE_THRESHOLD, options.max_opening_score), wanted = "wants centipawns from 0 to 15000";
+    wanted = "wants centipawns from 0 to 15000";
+    ok = read_whole(value, 0, MATE_THRESHOLD, options.max_opening_score);
   } else if (option == "--nodes") {
-    ok = read_whole<uint32_t>(value, 1, UINT32_MAX, options.nodes), wanted = "wants a positive number of nodes";
+    wanted = "wants a positive number of nodes";
+    ok = read_whole<uint32_t>(value, 1, UINT32_MAX, options.nodes);
     nodes_given = true;
   } else if (option == "--depth") {
-    ok = read_whole(value, 1, MAX_ITERATIONS, options.depth), wanted = "wants a depth from 1 to 60";
+    wanted = "wants a depth from 1 to 60";
+    ok = read_whole(value, 1, MAX_ITERATIONS, options.depth);
   } else if (option == "--draw-keep") {
-    ok = read_share(value, options.draw_keep), wanted = "wants a share from 0 to 1";
+    wanted = "wants a share from 0 to 1";
+    ok = read_share(value, options.draw_keep);
   } else if (option == "--seed") {
-    ok = read_whole<uint64_t>(value, 0, UINT64_MAX, options.seed), wanted = "wants a whole number";
+    wanted = "wants a whole number";
+    ok = read_whole<uint64_t>(value, 0, UINT64_MAX, options.seed);
   } else if (option == "--positions") {
-    ok = read_whole<uint64_t>(value, 1, UINT64_MAX, options.positions), wanted = "wants a positive number";
+    wanted = "wants a positive number";
+    ok = read_whole<uint64_t>(value, 1, UINT64_MAX, options.positions);
   } else if (option == "--games") {
-    ok = read_whole<uint64_t>(value, 1, UINT64_MAX, options.games), wanted = "wants a positive number";
+    wanted = "wants a positive number";
+    ok = read_whole<uint64_t>(value, 1, UINT64_MAX, options.games);
   } else if (option == "--out") {
-    ok = !value.empty(), wanted = "wants a directory";
+    wanted = "wants a directory";
+    ok = !value.empty();
     options.out = value;
   } else {
     error = "unknown option " + option;
