@@ -341,6 +341,16 @@ void check_records(const std::string &bytes, game_kinds kind) {
   }
 }
 
+// The program started in the background on the directory, with the run's arguments.
+pid_t start_datagen_program(const output_dir_t &dir, const std::string &limit) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  execl("/bin/sh", "sh", "-c",
+        ("exec '" + std::string(DATAGEN_BINARY) + "' " + run_arguments(dir, 2, limit) + " 2>/dev/null").c_str(),
+        static_cast<char *>(nullptr));
+  _exit(127);
+}
+
 // The same command gives the same bytes, on one thread or two; game k is the same game
 // whichever the thread count, and a run already finished is left as it is.
 TEST(DatagenProgram, TheSeedGivesTheSameOutput) {
@@ -415,14 +425,8 @@ TEST(DatagenProgram, AKilledRunResumesToTheSameData) {
   for (const int games_before_kill : {1, 3}) {
     SCOPED_TRACE(std::to_string(games_before_kill) + " games stored before the kill");
     fs::remove_all(killed.path);
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      const std::string dir = killed.path;
-      execl(DATAGEN_BINARY, DATAGEN_BINARY, "--variant", "berolina", "--nodes", "300", "--seed", "11", "--hash", "1",
-            "--threads", "2", "--games", "6", "--out", dir.c_str(), static_cast<char *>(nullptr));
-      _exit(127);
-    }
+    const pid_t pid = start_datagen_program(killed, "--games 6");
+    ASSERT_GT(pid, 0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     const auto games_stored = [&] {
       const std::string state = read_file(killed.state());
@@ -450,6 +454,21 @@ TEST(DatagenProgram, AnotherRunsDirectoryIsRefused) {
     EXPECT_NE(run.err.find("belongs to another run"), std::string::npos) << run.err;
     EXPECT_TRUE(directory_contents(dir) == before) << other;
   }
+}
+
+// While one run writes a directory another is refused.
+TEST(DatagenProgram, OneRunAtATimeWritesADirectory) {
+  output_dir_t dir("busy");
+  const pid_t pid = start_datagen_program(dir, "--games 100000");
+  ASSERT_GT(pid, 0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!fs::exists(dir.state()) && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  const run_result_t second = run_datagen_program(run_arguments(dir, 2, "--games 100000"));
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  EXPECT_EQ(second.status, 1);
+  EXPECT_NE(second.err.find("another run is writing"), std::string::npos) << second.err;
 }
 
 TEST(DatagenProgram, BadArgumentsAreRefused) {

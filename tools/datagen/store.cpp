@@ -3,6 +3,7 @@
 #include "store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +155,15 @@ bool open_files(data_store_t &store, std::string &error) {
   return open_state(store, error);
 }
 
+// One run at a time writes a directory.
+bool lock_directory(data_store_t &store, std::string &error) {
+  store.lock = open(store.dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (store.lock < 0) return fail(error, system_error("cannot open", store.dir));
+  if (flock(store.lock, LOCK_EX | LOCK_NB) == 0) return true;
+  return fail(error,
+              errno == EWOULDBLOCK ? "another run is writing " + store.dir : system_error("cannot lock", store.dir));
+}
+
 }  // namespace
 
 std::string worker_file_path(const std::string &dir, int worker) {
@@ -173,6 +183,7 @@ bool open_data_store(data_store_t &store, const std::string &dir, const std::str
   std::error_code failed;
   std::filesystem::create_directories(dir, failed);
   if (failed || !std::filesystem::is_directory(dir)) return fail(error, "cannot make the directory " + dir);
+  if (!lock_directory(store, error)) return false;
   const std::string state = state_file_path(dir);
   if (std::filesystem::exists(state)) {
     std::ifstream file(state, std::ios::binary);
@@ -221,6 +232,7 @@ bool keep_games_below(data_store_t &store, uint64_t count, std::string &error) {
 void close_data_store(data_store_t &store) {
   for (int &fd : store.files) close_file(fd);
   close_file(store.state);
+  close_file(store.lock);
 }
 
 }  // namespace datagen

@@ -35,14 +35,15 @@ struct data_store_t {
   std::vector<uint64_t> bytes;                    // per worker: its file's length
   std::vector<int> files;                         // per worker: its file, open for appending
   int state = -1;                                 // the state file, open for appending
+  int lock = -1;                                  // the directory, locked while the run writes it
   std::mutex state_lock;
 };
 
 std::string worker_file_path(const std::string &dir, int worker);
 std::string state_file_path(const std::string &dir);
 // Opens (or creates) the directory for a run of `workers` workers whose settings are
-// `fingerprint`. False with the reason in `error` when it cannot be made or read, or when
-// it holds another run's data.
+// `fingerprint`. False with the reason in `error` when it cannot be made or read, when
+// another process writes it, or when it holds another run's data.
 bool open_data_store(data_store_t &store, const std::string &dir, const std::string &fingerprint, int workers,
                      std::string &error);
 // Appends game `number`, played by `worker`, to the worker's file and the state. Workers
