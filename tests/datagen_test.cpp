@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "attacks.h"
-#include "fen.h"
 #include "interface.h"
 #include "nnue/record.h"
 #include "playmove.h"

@@ -26,8 +26,9 @@ uint64_t mix(uint64_t z) {
   return z ^ (z >> 31);
 }
 
-// The search tables that carry over from one search to the next start each game empty,
-// with a new transposition table, from the start position.
+// The start position with a new transposition table and empty move-ordering tables (they
+// carry over from one search to the next), searched on one thread with no clock, no
+// output and no randomness of the search's own.
 void start_training_game(game_t *game) {
   start_new_game(game);
   memset(game->search.history, 0, sizeof game->search.history);
