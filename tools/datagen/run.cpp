@@ -131,10 +131,11 @@ void watch_workers(run_t &run, FILE *progress) {
   const uint64_t records_before = run.schedule.finished_records, games_before = run.schedule.finished_games;
   while (run.schedule.running > 0) {
     run.schedule.changed.wait_until(hold, next);
-    if (clock::now() < next || !progress) continue;
-    print_progress(run, progress, records_before, games_before,
-                   std::chrono::duration<double>(clock::now() - start).count());
+    if (clock::now() < next) continue;
     next += std::chrono::seconds(PROGRESS_SECONDS);
+    if (progress)
+      print_progress(run, progress, records_before, games_before,
+                     std::chrono::duration<double>(clock::now() - start).count());
   }
 }
 
