@@ -1,6 +1,6 @@
-// The forward and backward passes over the records of a batch. The loops over the hidden
-// layer are plain loops over arrays of NNUE_HIDDEN floats for the compiler to vectorise;
-// the two entry points are built for AVX2 as well and pick it where the processor has it.
+// The forward and backward passes over the records of a batch. The hidden layer is worked
+// on eight floats at a time (the compiler's vector type); the two entry points are built
+// for AVX2 as well and pick it where the processor has it.
 
 #include "gradient.h"
 
@@ -8,51 +8,61 @@
 #include <cmath>
 #include <cstring>
 
+// The vector helpers are inlined, never called across files: no ABI to keep.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace trainer {
 namespace {
 
 constexpr int PREFETCH_DISTANCE = 8;  // records ahead whose bytes are asked for early
-constexpr int LANES = 16;             // partial sums of a dot product
 
-struct forward_t {
-  alignas(64) float hidden[2][HIDDEN];
-  alignas(64) float active[2][HIDDEN];
-  float output;  // the network's output (the evaluation over SCALE)
-};
+// Eight floats: one AVX2 register, two SSE ones in the build without AVX2.
+using vec_t = float __attribute__((vector_size(32)));
+constexpr int WIDTH = 8, VECTORS = HIDDEN / WIDTH;
+static_assert(HIDDEN % WIDTH == 0);
 
-[[gnu::always_inline]] inline void accumulate(const float *__restrict weights, const uint16_t *features, int count,
-                                              float *__restrict hidden) {
-  for (int n = 0; n < count; n++) {
-    const float *__restrict row = weights + size_t(features[n]) * HIDDEN;
-    for (int j = 0; j < HIDDEN; j++) hidden[j] += row[j];
-  }
+[[gnu::always_inline]] inline vec_t load(const float *p) {
+  vec_t v;
+  memcpy(&v, p, sizeof v);
+  return v;
 }
-
-[[gnu::always_inline]] inline float dot(const float *__restrict a, const float *__restrict b) {
-  float part[LANES] = {};
-  for (int j = 0; j < HIDDEN; j += LANES)
-    for (int k = 0; k < LANES; k++) part[k] += a[j + k] * b[j + k];
+[[gnu::always_inline]] inline void store(float *p, vec_t v) { memcpy(p, &v, sizeof v); }
+[[gnu::always_inline]] inline void add_to(float *p, vec_t v) { store(p, load(p) + v); }
+[[gnu::always_inline]] inline float horizontal_sum(vec_t v) {
   float sum = 0;
-  for (int k = 0; k < LANES; k++) sum += part[k];
+  for (int k = 0; k < WIDTH; k++) sum += v[k];
   return sum;
 }
+
+struct forward_t {
+  vec_t hidden[2][VECTORS];
+  vec_t active[2][VECTORS];
+  float output;  // the network's output (the evaluation over SCALE)
+};
 
 template <nnue_activation_t ACTIVATION>
 [[gnu::always_inline]] inline void forward(const model_t &model, const sample_t &sample, forward_t &f) {
   const float *w = model.weights.data();
   const float *bias = w + feature_bias_at(model.inputs), *output_weights = w + output_weights_at(model.inputs);
-  f.output = w[output_bias_at(model.inputs)];
+  const vec_t zero = {}, one = zero + 1.0f;
+  vec_t sum = zero;
   for (int view = 0; view < 2; view++) {
-    float *__restrict hidden = f.hidden[view];
-    float *__restrict active = f.active[view];
-    memcpy(hidden, bias, sizeof f.hidden[view]);
-    accumulate(w, sample.features[view], sample.count[view], hidden);
-    for (int j = 0; j < HIDDEN; j++) {
-      const float v = std::min(std::max(hidden[j], 0.0f), 1.0f);
-      active[j] = ACTIVATION == SCRELU ? v * v : v;
+    vec_t *hidden = f.hidden[view], *active = f.active[view];
+    for (int v = 0; v < VECTORS; v++) hidden[v] = load(bias + v * WIDTH);
+    for (int n = 0; n < sample.count[view]; n++) {
+      const float *row = w + size_t(sample.features[view][n]) * HIDDEN;
+      for (int v = 0; v < VECTORS; v++) hidden[v] += load(row + v * WIDTH);
     }
-    f.output += dot(active, output_weights + view * HIDDEN);
+    const float *out = output_weights + view * HIDDEN;
+    for (int v = 0; v < VECTORS; v++) {
+      vec_t a = hidden[v] < zero ? zero : hidden[v];
+      a = a > one ? one : a;
+      if (ACTIVATION == SCRELU) a *= a;
+      active[v] = a;
+      sum += a * load(out + v * WIDTH);
+    }
   }
+  f.output = w[output_bias_at(model.inputs)] + horizontal_sum(sum);
 }
 
 [[gnu::always_inline]] inline float sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
@@ -70,30 +80,29 @@ template <nnue_activation_t ACTIVATION>
                                             float slope, gradient_t &gradient) {
   const float *output_weights = model.weights.data() + output_weights_at(model.inputs);
   float *g = gradient.weights.data();
-  float *__restrict bias_gradient = g + feature_bias_at(model.inputs);
-  float *__restrict output_gradient = g + output_weights_at(model.inputs);
+  float *bias_gradient = g + feature_bias_at(model.inputs);
+  float *output_gradient = g + output_weights_at(model.inputs);
   g[output_bias_at(model.inputs)] += slope;
-  alignas(64) float delta[2][HIDDEN];
+  const vec_t zero = {}, one = zero + 1.0f;
+  vec_t delta[2][VECTORS];
   for (int view = 0; view < 2; view++) {
-    const float *__restrict hidden = f.hidden[view], *__restrict active = f.active[view];
-    const float *__restrict out = output_weights + view * HIDDEN;
-    float *__restrict out_gradient = output_gradient + view * HIDDEN;
-    float *__restrict d = delta[view];
-    for (int j = 0; j < HIDDEN; j++) {
-      out_gradient[j] += slope * active[j];
-      const bool inside = hidden[j] > 0.0f && hidden[j] < 1.0f;
-      const float derivative = ACTIVATION == SCRELU ? 2.0f * hidden[j] : 1.0f;
-      d[j] = inside ? slope * out[j] * derivative : 0.0f;
+    const float *out = output_weights + view * HIDDEN;
+    float *out_gradient = output_gradient + view * HIDDEN;
+    for (int v = 0; v < VECTORS; v++) {
+      const vec_t h = f.hidden[view][v];
+      add_to(out_gradient + v * WIDTH, slope * f.active[view][v]);
+      const vec_t derivative = ACTIVATION == SCRELU ? 2.0f * h : one;
+      const vec_t d = slope * load(out + v * WIDTH) * derivative;
+      delta[view][v] = h > zero && h < one ? d : zero;
     }
   }
-  for (int j = 0; j < HIDDEN; j++) bias_gradient[j] += delta[0][j] + delta[1][j];
+  for (int v = 0; v < VECTORS; v++) add_to(bias_gradient + v * WIDTH, delta[0][v] + delta[1][v]);
   for (int view = 0; view < 2; view++)
     for (int n = 0; n < sample.count[view]; n++) {
       const int feature = sample.features[view][n];
       gradient.touched[feature] = 1;
-      float *__restrict row = g + size_t(feature) * HIDDEN;
-      const float *__restrict d = delta[view];
-      for (int j = 0; j < HIDDEN; j++) row[j] += d[j];
+      float *row = g + size_t(feature) * HIDDEN;
+      for (int v = 0; v < VECTORS; v++) add_to(row + v * WIDTH, delta[view][v]);
     }
 }
 
