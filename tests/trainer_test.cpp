@@ -246,30 +246,33 @@ TEST(TrainerQuantise, IntegerFormulaOnKnownWeights) {
   }
 }
 
-// The trained network quantised: within 12 cp and 3% of the float network's evaluation
-// on every position of the set and 6 cp on average (the output weights' step of 1/QB is
-// most of it), written as a file decode_network takes.
+// The network written: its feature layer the float one's rounded, its output layer
+// rounded by error feedback, and its evaluation within 15 cp and 3% of the float
+// network's on every position of the set, closer on average than with each output weight
+// rounded alone.
 TEST(TrainerQuantise, IntegerNetworkFollowsTheFloatOne) {
   const training_result_t &result = trained_run();
-  auto network = std::make_unique<network_t>();
-  quantise_model(result.model, *network);
-  double sum = 0;
+  auto written = std::make_unique<network_t>(), plain = std::make_unique<network_t>();
+  ASSERT_EQ(decode_network(result.network_file, *written), nullptr);
+  EXPECT_EQ(result.network_name, network_file_name(result.network_file));
+  EXPECT_EQ(written->game, STANDARD_GAME);
+  EXPECT_EQ(written->activation, SCRELU);
+  quantise_model(result.model, *plain);
+  EXPECT_EQ(memcmp(written->feature_weights, plain->feature_weights, sizeof plain->feature_weights), 0);
+  EXPECT_EQ(memcmp(written->feature_bias, plain->feature_bias, sizeof plain->feature_bias), 0);
+
+  double written_sum = 0, plain_sum = 0;
   const std::vector<sample_t> samples = samples_of(material_set());
   for (const sample_t &sample : samples) {
     const float expected = model_evaluation(result.model, sample);
-    const int got = network_evaluation(*network, sample);
-    ASSERT_NEAR(got, expected, 12 + 0.03 * std::abs(expected)) << "score " << sample.score;
-    sum += std::abs(got - expected);
+    const int got = network_evaluation(*written, sample);
+    ASSERT_NEAR(got, expected, 15 + 0.03 * std::abs(expected)) << "score " << sample.score;
+    written_sum += std::abs(got - expected);
+    plain_sum += std::abs(network_evaluation(*plain, sample) - expected);
   }
-  EXPECT_LT(sum / double(samples.size()), 6.0);
-
-  auto decoded = std::make_unique<network_t>();
-  ASSERT_EQ(decode_network(result.network_file, *decoded), nullptr);
-  EXPECT_EQ(decoded->game, STANDARD_GAME);
-  EXPECT_EQ(decoded->activation, SCRELU);
-  EXPECT_EQ(memcmp(decoded->feature_weights, network->feature_weights, sizeof network->feature_weights), 0);
-  EXPECT_EQ(memcmp(decoded->output_weights, network->output_weights, sizeof network->output_weights), 0);
-  EXPECT_EQ(result.network_name, network_file_name(result.network_file));
+  const double written_mean = written_sum / double(samples.size()), plain_mean = plain_sum / double(samples.size());
+  EXPECT_LT(written_mean, 4.0);
+  EXPECT_LT(written_mean, 0.85 * plain_mean);
 }
 
 // A learning rate far too high drives the weights to their limits, and no further: the

@@ -11,6 +11,7 @@
 
 #include "checkpoint.h"
 #include "pool.h"
+#include "rounding.h"
 #include "sha256.h"
 
 namespace trainer {
@@ -19,6 +20,7 @@ namespace {
 using clock_t_ = std::chrono::steady_clock;
 
 constexpr size_t QUANTISATION_SAMPLE = 20000;  // positions on which the integer network is compared
+constexpr size_t ROUNDING_SAMPLE = 4096;       // training positions the output layer's rounding looks at
 
 double seconds_since(clock_t_::time_point start) {
   return std::chrono::duration<double>(clock_t_::now() - start).count();
@@ -232,9 +234,18 @@ quantisation_report_t compare_quantised(const run_t &run, const network_t &netwo
   return report;
 }
 
+// Training positions spread over the set, for the output layer's rounding.
+std::vector<sample_t> rounding_positions(const run_t &run) {
+  const size_t count = std::min(run.training.size(), ROUNDING_SAMPLE), stride = run.training.size() / count;
+  std::vector<sample_t> samples(count);
+  for (size_t n = 0; n < count; n++) make_sample(record_at(run.inputs, run.training[n * stride]), samples[n]);
+  return samples;
+}
+
 bool write_network(const run_t &run, training_result_t &result, std::string &error) {
   auto network = std::make_unique<network_t>();
   quantise_model(run.state.model, *network);
+  round_output_weights(run.state.model, *network, rounding_positions(run));
   result.network_file = encode_network(*network);
   result.network_name = network_file_name(result.network_file);
   result.quantisation = compare_quantised(run, *network);
