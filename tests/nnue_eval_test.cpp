@@ -479,6 +479,7 @@ struct network_files_t {
   std::string dir = "/tmp/nnue-files-XXXXXX";
   std::string chess, spartan, truncated, damaged, wrong_version, directory, missing;
   network_files_t() {
+    ensure_engine_initialised();
     if (!mkdtemp(dir.data())) return;
     const std::string good = encode_network(*test_network(STANDARD_GAME, 21));
     chess = write("chess.tvnn", good);
