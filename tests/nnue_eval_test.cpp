@@ -28,6 +28,7 @@
 #include "playmove.h"
 #include "search.h"
 #include "support.h"
+#include "threads.h"
 
 namespace {
 
@@ -206,6 +207,32 @@ TEST(NnueAccumulators, SearchesAgreeWhateverTheInstructions) {
   if (nodes[1]) {
     EXPECT_EQ(nodes[0], nodes[1]);
   }
+}
+
+// A search on two threads with a network: each helper keeps its own accumulators from its
+// own root (a debug build asserts every evaluated entry is its board's position), and the
+// search plays a legal move.
+TEST(NnueAccumulators, HelpersKeepTheirOwnStacks) {
+  ensure_engine_initialised();
+  std::string dir = "/tmp/nnue-threads-XXXXXX";
+  ASSERT_NE(mkdtemp(dir.data()), nullptr);
+  const std::string path = dir + "/net.tvnn";
+  std::ofstream(path, std::ios::binary) << encode_network(*test_network(STANDARD_GAME, 9));
+  ASSERT_EQ(load_game_network(STANDARD_GAME, path), "");
+  game_t *game = make_game(variant::standard, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+  game->limits.threads = 2;
+  game->limits.analysing = true;
+  game->check_keyboard = nullptr;
+  set_infinite_time(game);
+  const search_result_t result = computer_play(game, 7);
+  EXPECT_TRUE(result.searched);
+  const std::vector<move_t> moves = legal_list(game);
+  EXPECT_NE(std::find(moves.begin(), moves.end(), result.best), moves.end());
+  EXPECT_GT(helper_nodes(game), 0u);
+  end_game(game);
+  unload_game_network(STANDARD_GAME);
+  remove(path.c_str());
+  rmdir(dir.c_str());
 }
 
 // Inference -----------------------------------------------------------------------------
