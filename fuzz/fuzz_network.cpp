@@ -36,10 +36,10 @@ constexpr int PLIES = 12;
 const std::string &sound_file(game_kinds game) {
   static std::string files[NUM_GAMES];
   if (files[game].empty()) {
-    random_network_spec_t spec;
-    spec.game = game;
-    spec.seed = 17 + uint64_t(game);
-    files[game] = encode_network(*make_random_network(spec));
+    random_network_shape_t shape;
+    shape.game = game;
+    shape.seed = 17 + uint64_t(game);
+    files[game] = encode_network(*make_random_network(shape));
   }
   return files[game];
 }

@@ -43,11 +43,11 @@ game_kinds kind_of(variant v) {
 }
 
 std::unique_ptr<network_t> test_network(game_kinds game, uint64_t seed = 7, nnue_activation_t activation = SCRELU) {
-  random_network_spec_t spec;
-  spec.game = game;
-  spec.seed = seed;
-  spec.activation = activation;
-  return make_random_network(spec);
+  random_network_shape_t shape;
+  shape.game = game;
+  shape.seed = seed;
+  shape.activation = activation;
+  return make_random_network(shape);
 }
 
 uint64_t next_random(uint64_t &seed) {
@@ -254,12 +254,12 @@ TEST(NnueInference, FastVersionsEqualTheReference) {
                {32, CRELU},
                {INT16_MAX, CRELU}};
   for (const auto &c : cases) {
-    random_network_spec_t spec;
-    spec.activation = c.activation;
-    spec.output_weight = c.output_weight;
-    spec.output_bias = 1 << 20;
-    spec.seed = uint64_t(c.output_weight);
-    const std::unique_ptr<network_t> network = make_random_network(spec);
+    random_network_shape_t shape;
+    shape.activation = c.activation;
+    shape.output_weight = c.output_weight;
+    shape.output_bias = 1 << 20;
+    shape.seed = uint64_t(c.output_weight);
+    const std::unique_ptr<network_t> network = make_random_network(shape);
     // The extreme weights themselves, at both ends.
     network->output_weights[0] = int16_t(c.output_weight);
     network->output_weights[1] = int16_t(-c.output_weight - (c.output_weight == INT16_MAX));

@@ -30,11 +30,11 @@ bool load_test_networks() {
   if (!mkdtemp(dir)) return false;
   bool loaded = true;
   for (int game = 0; game < NUM_GAMES; game++) {
-    random_network_spec_t spec;
-    spec.game = game_kinds(game);
-    spec.seed = 1 + uint64_t(game);
+    random_network_shape_t shape;
+    shape.game = game_kinds(game);
+    shape.seed = 1 + uint64_t(game);
     const std::string path = std::string(dir) + "/net" + std::to_string(game) + ".tvnn";
-    std::ofstream(path, std::ios::binary) << encode_network(*make_random_network(spec));
+    std::ofstream(path, std::ios::binary) << encode_network(*make_random_network(shape));
     const std::string problem = load_game_network(game_kinds(game), path);
     if (!problem.empty()) {
       fprintf(stderr, "%s: %s\n", path.c_str(), problem.c_str());

@@ -20,17 +20,17 @@ struct splitmix_t {
 
 }  // namespace
 
-std::unique_ptr<network_t> make_random_network(const random_network_spec_t &spec) {
+std::unique_ptr<network_t> make_random_network(const random_network_shape_t &shape) {
   auto network = std::make_unique<network_t>();
-  splitmix_t random{spec.seed};
-  network->game = spec.game;
-  network->inputs = feature_layout(spec.game).inputs;
-  network->activation = spec.activation;
+  splitmix_t random{shape.seed};
+  network->game = shape.game;
+  network->inputs = feature_layout(shape.game).inputs;
+  network->activation = shape.activation;
   memset(network->feature_weights, 0, sizeof network->feature_weights);
   for (int k = 0; k < network->inputs * NNUE_HIDDEN; k++)
-    network->feature_weights[k] = int16_t(random.within(spec.feature_weight));
-  for (int16_t &bias : network->feature_bias) bias = int16_t(random.within(spec.feature_bias));
-  for (int16_t &weight : network->output_weights) weight = int16_t(random.within(spec.output_weight));
-  network->output_bias = random.within(spec.output_bias);
+    network->feature_weights[k] = int16_t(random.within(shape.feature_weight));
+  for (int16_t &bias : network->feature_bias) bias = int16_t(random.within(shape.feature_bias));
+  for (int16_t &weight : network->output_weights) weight = int16_t(random.within(shape.output_weight));
+  network->output_bias = random.within(shape.output_bias);
   return network;
 }

@@ -7,7 +7,7 @@
 
 #include "nnue/network.h"
 
-struct random_network_spec_t {
+struct random_network_shape_t {
   game_kinds game = STANDARD_GAME;
   nnue_activation_t activation = SCRELU;
   uint64_t seed = 1;
@@ -17,4 +17,4 @@ struct random_network_spec_t {
   int output_bias = 5000;
 };
 
-std::unique_ptr<network_t> make_random_network(const random_network_spec_t &spec);
+std::unique_ptr<network_t> make_random_network(const random_network_shape_t &shape);
