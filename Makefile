@@ -27,7 +27,7 @@ WERROR ?= OFF
 CLANG_FORMAT ?= clang-format-14
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src include tests tools fuzz -name '*.cpp' -o -name '*.h')
 
-.PHONY: all run engine configure-release prerequisites release sanitize tsan test test-release test-sanitize test-tsan format format-check bench-perft bench-eval install uninstall fuzz-build fuzz fuzz-smoke clean
+.PHONY: all run engine configure-release prerequisites release sanitize tsan test test-release test-sanitize test-tsan format format-check bench-perft bench-eval bench-nnue install uninstall fuzz-build fuzz fuzz-smoke clean
 
 all: release
 
@@ -102,6 +102,10 @@ bench-perft: engine
 bench-eval: configure-release
 	cmake --build $(RELEASE_DIR) --target bench_eval
 	./$(RELEASE_DIR)/bench_eval tests/data/perft
+
+bench-nnue: configure-release
+	cmake --build $(RELEASE_DIR) --target bench_nnue
+	./$(RELEASE_DIR)/bench_nnue
 
 # XBoard's engine plugin file: its format line (a fixed text XBoard looks for), the command,
 # the variants.

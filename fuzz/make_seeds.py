@@ -6,6 +6,8 @@ fen:      every position of tests/data/perft/*.epd, prefixed by its game's byte
 moves:    games of each variant from the start and from perft positions: move texts
           (coordinates, castling, promotions, gating, corner castling) and walks.
 commands: protocol dialogues like those the tests hold.
+network:  network files: headers cut short or wrong, edits of a sound file with and
+          without its check made right, and cuts (the modes of fuzz_network.cpp).
 
 Run it from anywhere; it replaces the seed files it writes and leaves others alone.
 """
@@ -134,7 +136,26 @@ def command_seeds():
         write("commands", name, text)
 
 
+def network_seeds():
+    import struct
+
+    inputs = [768, 1536, 1028, 768]
+    for game in range(4):
+        header = b"TVNN" + struct.pack("<8i", 1, game, inputs[game], 256, 1, 255, 64, 400)
+        write("network", "header-%d" % game, bytes([game]) + header)
+        write("network", "header-cut-%d" % game, bytes([game]) + header[:20])
+        # Mode 1: edits (3-byte offset, XOR byte); mode 2: the same with the check made
+        # right; mode 3: the file cut where the first offset says.
+        edits = struct.pack("<I", 8 | 0x01 << 24) + struct.pack("<I", 5000 | 0x80 << 24)
+        write("network", "edit-%d" % game, bytes([game | 1 << 2]) + edits)
+        write("network", "edit-checked-%d" % game, bytes([game | 2 << 2]) + edits)
+        bias_at = 36 + inputs[game] * 256 * 2 + 40
+        write("network", "bias-checked-%d" % game, bytes([game | 2 << 2]) + struct.pack("<I", bias_at | 0x7F << 24))
+        write("network", "cut-%d" % game, bytes([game | 3 << 2]) + struct.pack("<I", 100000 | 0x00 << 24))
+
+
 if __name__ == "__main__":
     fen_seeds()
     move_seeds()
     command_seeds()
+    network_seeds()

@@ -3,7 +3,7 @@
 #
 #   fuzz/run.sh [--smoke] BUILD_DIR SECONDS [TARGET...]
 #
-# For each target (default: commands fen moves uci): first the saved crash inputs of
+# For each target (default: commands fen moves network uci): first the saved crash inputs of
 # fuzz/crashes/<target>/ are replayed, each must pass; then the target fuzzes for
 # SECONDS seconds, starting from fuzz/corpus/<target>/ and keeping what it finds in
 # BUILD_DIR/fuzz-corpus/<target>/. A crash input is written to
@@ -29,7 +29,7 @@ build=$1
 seconds=$2
 shift 2
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(commands fen moves uci)
+[ ${#targets[@]} -gt 0 ] || targets=(commands fen moves network uci)
 
 passed=0
 failed=0

@@ -31,6 +31,17 @@ void build_evaluation_table(rules_t &rules);
 void compute_piece_square_tables();
 void get_mobility_statistics();
 
+// The evaluation the search uses ---------------------------------------------------------
+// The game's network when it has one and the search may use it (limits.use_network), else
+// the hand-written evaluation; centipawns for the side to move, within EVAL_LIMIT.
+struct game_t;
+// At the search's root: picks the evaluation and starts the network's hidden values.
+void begin_evaluation(game_t *game);
+// The position on the game's board, which must be the top of its accumulator stack.
+int evaluate(game_t *game, int alpha, int beta);
+// Whether the search's evaluation is the network's.
+bool evaluates_with_network(const game_t *game);
+
 // Static evaluation --------------------------------------------------------------------
 struct attack_t {
   bitboard_t attacks[NUM_SIDES][NUM_PIECE_TYPES];

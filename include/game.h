@@ -11,6 +11,7 @@
 #include "hashtable.h"
 #include "move.h"
 #include "movelist.h"
+#include "nnue/accumulator.h"
 #include "timer.h"
 
 inline constexpr int MAX_SEARCH_DEPTH = 80;          // entries of the per-ply search tables
@@ -21,6 +22,8 @@ inline constexpr int KILLERS_PER_PLY = 2;
 inline constexpr int MAX_SKILL_LEVEL = 20;
 // Progress is first reported this long after the search started, then at most this often.
 inline constexpr uint64_t PROGRESS_INTERVAL_US = 1000000;
+// The accumulators: the root, a root move, and a ply for each node of the search's tables.
+static_assert(ACCUMULATOR_STACK_SIZE >= MAX_SEARCH_DEPTH + 2);
 
 // The clock is asked once every 32768 evaluated positions; with little time for the move,
 // every 1024, so that a fast game is not lost on time between two looks at the clock.
@@ -83,6 +86,8 @@ struct search_t {
   std::atomic<uint64_t> *published_nodes = nullptr;
   int helper_index = 0;   // 0 for the main search, 1 and up for the helpers
   uint32_t root_ply = 0;  // the game's ply at the search's root
+  // The network's hidden values along the line from the root, and the network in use.
+  accumulator_stack_t accumulators;
 };
 
 // What taking back a move needs of the position at one ply of the game, and the move
@@ -166,6 +171,8 @@ struct search_limits_t {
   // Whether a move is wanted even where the rules have drawn the game (repetition, the
   // fifty moves): an interface that leaves claims to itself plays on.
   bool move_after_draw = false;
+  // Whether the search evaluates with the game's network when it has one ("Use NNUE").
+  bool use_network = true;
 };
 
 // The helper threads of a game's searches and their workers (threads.h).

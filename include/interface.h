@@ -115,6 +115,16 @@ clock_setting_t clock_setting_of(const game_t *game);
 // Gives the game the clock: every number of the setting, then its kind.
 void set_clock(game_t *game, const clock_setting_t &clock);
 
+// The learned evaluation's options -------------------------------------------------------
+// "EvalFile": loads the file as the network of `game` (the game being played), or with an
+// empty path goes back to the embedded network. The answer, without the protocol's prefix:
+// "EvalFile PATH: loaded, a network for GAME", or "EvalFile PATH: REASON; the network in use
+// is kept" with the game's network as it was.
+std::string set_eval_file(game_kinds game, const std::string &path);
+// What the interface is told once when a game is chosen whose embedded network was
+// refused; empty otherwise.
+std::string network_notice(game_kinds game);
+
 // Move texts for people ------------------------------------------------------------------
 // Short algebraic text (Nf3, exd5, e8Q, O-O, Nf3/Hg1; "(null)" for no move).
 std::string short_move_string(const rules_t &rules, move_t move);

@@ -54,6 +54,11 @@ void adjust_history_score(game_t *game, move_t move, int score);
 void update_counter_move(game_t *game, move_t move);
 int32_t get_move_history(const game_t *game, move_t move);
 
+// The search's own moves: played on the game and recorded on its accumulator stack ------
+void search_play_move(game_t *game, move_t move);
+void search_play_null_move(game_t *game);
+void search_take_back(game_t *game);
+
 // Searches -------------------------------------------------------------------------------
 int search(game_t *game, int alpha, int beta, int draft, int depth);
 int qsearch(game_t *game, int alpha, int beta, int draft, int depth);

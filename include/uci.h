@@ -31,7 +31,8 @@ struct uci_session_t {
   int multipv = 1;  // lines per iteration
   int threads = 1;  // search threads
   strength_t strength;
-  bool show_wdl = false;  // "wdl W D L" on each info line with a score
+  bool show_wdl = false;    // "wdl W D L" on each info line with a score
+  bool use_network = true;  // "Use NNUE": the game's network evaluates when it has one
   // While a "go" runs.
   bool wait_for_stop = false;  // "infinite" or "ponder": no bestmove before "stop"/"ponderhit"
   bool pondering = false;      // "go ponder" until "ponderhit"

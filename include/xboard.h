@@ -51,9 +51,10 @@ struct loop_state_t {
   // game starts on it.
   clock_setting_t control;
   bool control_set = false;
-  int lines = 1;        // thinking lines per depth ("option MultiPV=N")
-  int threads = 1;      // search threads ("cores N")
-  strength_t strength;  // "option Skill Level=N", "option UCI_LimitStrength=1", "option UCI_Elo=N"
+  int lines = 1;            // thinking lines per depth ("option MultiPV=N")
+  int threads = 1;          // search threads ("cores N")
+  strength_t strength;      // "option Skill Level=N", "option UCI_LimitStrength=1", "option UCI_Elo=N"
+  bool use_network = true;  // "option Use NNUE=0|1": the game's network evaluates when it has one
   // Root moves left out of the analysis ("exclude MOVE", "exclude all"), for the position
   // they were named in: any other position has every move back.
   std::vector<move_t> excluded;

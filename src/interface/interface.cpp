@@ -8,6 +8,8 @@
 #include "eval.h"
 #include "hashkey.h"
 #include "movetables.h"
+#include "nnue/features.h"
+#include "nnue/networks.h"
 #include "search.h"
 
 void write_output(const char *fmt, ...) {
@@ -20,6 +22,8 @@ void write_output(const char *fmt, ...) {
 void initialise_engine() {
   initialise_movement_tables();
   initialise_rules();
+  initialise_feature_layouts();
+  initialise_networks();
   initialise_evaluation();
   initialise_hash_keys();
   setvbuf(stdout, nullptr, _IONBF, 0);

@@ -134,17 +134,17 @@ void quick_scores(game_t *game, root_t &root) {
     const move_t move = root.movelist.move[n];
     root.perm[n] = n;
     root.score[n] = root.node_count[n] = 0;
-    playmove(game, move);
+    search_play_move(game, move);
     root.checking[n] = game->board.in_check;
     if (!move_is_legal_after(game, move)) {
-      takeback(game);
+      search_take_back(game);
       root.legal_moves--;
       root.score[n] = root.node_count[n] = ILLEGAL_ROOT_SCORE;
       root.eval[n] = ILLEGAL_ROOT_SCORE;
       continue;
     }
     root.eval[n] = -search(game, -MATE_SCORE, MATE_SCORE, 0, 0);
-    takeback(game);
+    search_take_back(game);
     if (have_hash && hash_move == move) {
       root.eval[n] = hash_score;
       root.score[n] = hash_score + MATE_SCORE;
@@ -168,12 +168,12 @@ bool search_root_move(game_t *game, root_t &root, int n, int first, int depth, b
   int r = 0;
   if (!is_capture_move(move) && !is_promotion_move(move) && !in_check && !root.checking[root.perm[n]])
     r = (later > 2 && depth > 2 ? 1 : 0) + (later > 10 && depth > 6 ? 1 : 0);
-  playmove(game, move);
+  search_play_move(game, move);
   int alpha_step = ASPIRATION_WINDOW, beta_step = ASPIRATION_WINDOW;
   for (int researches = 0;; researches++) {
     score = -search(game, -beta, -alpha, depth - r, 0);
     if (game->search.abort_search) {
-      takeback(game);
+      search_take_back(game);
       return false;
     }
     if (researches >= MAX_RESEARCHES) break;
@@ -195,7 +195,7 @@ bool search_root_move(game_t *game, root_t &root, int n, int first, int depth, b
     }
     break;
   }
-  takeback(game);
+  search_take_back(game);
   return true;
 }
 
@@ -397,6 +397,7 @@ search_result_t computer_play(game_t *game, int max_depth) {
   reset_search_state(game);
   game->search.root_ply = game->moves_played;
   reserve_history(game, game->moves_played + MAX_SEARCH_DEPTH + 2);
+  begin_evaluation(game);
   const uint32_t ply = game->moves_played;
   const bool analysing = game->limits.analysing;
   // An analysis whose keyboard hook answers the interface's lines inside the search.

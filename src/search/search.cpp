@@ -52,9 +52,7 @@ int from_table_score(int score, int depth) {
   return score;
 }
 
-int static_score_of(game_t *game) {
-  return static_evaluation(game->board, game->board.side_to_move, -MATE_SCORE, MATE_SCORE);
-}
+int static_score_of(game_t *game) { return evaluate(game, -MATE_SCORE, MATE_SCORE); }
 
 // Kings with at most one knight, bishop or lieutenant between them cannot mate.
 bool insufficient_material(const board_t &board) {
@@ -188,6 +186,21 @@ bool limit_reached(game_t *game) {
   return state.abort_search;
 }
 
+void search_play_move(game_t *game, move_t move) {
+  playmove(game, move);
+  push_accumulator(game->search.accumulators, move, game->board.hash);
+}
+
+void search_play_null_move(game_t *game) {
+  play_null_move(game);
+  push_accumulator(game->search.accumulators, 0, game->board.hash);
+}
+
+void search_take_back(game_t *game) {
+  takeback(game);
+  pop_accumulator(game->search.accumulators);
+}
+
 bool analysis_interrupted(game_t *game) {
   return game->limits.analysing && game->check_keyboard && game->check_keyboard(game);
 }
@@ -273,7 +286,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   int best_score;
   int static_score = 0;
   if (!check) {
-    static_score = static_evaluation(board, side, alpha, beta);
+    static_score = evaluate(game, alpha, beta);
     game->search.positions_evaluated++;
     if (static_score >= beta) return static_score;
     best_score = static_score;
@@ -299,15 +312,15 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
       if (!is_promotion_move(move) && static_score + move_value(piece_value, move, side) + DELTA_MARGIN <= alpha)
         continue;
     }
-    playmove(game, move);
+    search_play_move(game, move);
     prefetch_table_entry(search_table(game), game->board.hash);
     if (!check && move_leaves_player_in_check(board, move, side)) {
-      takeback(game);
+      search_take_back(game);
       continue;
     }
     game->search.moves_searched++;
     const int score = -qsearch(game, -beta, -working_alpha, draft - 1, depth + 1);
-    takeback(game);
+    search_take_back(game);
     if (game->search.abort_search) return 0;
     if (score <= best_score) continue;
     best_score = score;
@@ -378,7 +391,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // are pruned and reduced harder. Spartan and Berolina chess, where it showed no gain,
   // leave both out.
   const sides side = board.side_to_move;
-  const int static_score = check ? 0 : static_evaluation(board, side, alpha, beta);
+  const int static_score = check ? 0 : evaluate(game, alpha, beta);
   game->search.static_score[depth] = check ? NO_SCORE : static_score;
   const bool improving = !check && is_improving(game->search.static_score, depth, static_score);
   const bool rising = board.rules->tracks_improving && improving;
@@ -402,9 +415,9 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // then unlikely to hold even after a pass.
   if (null_move_allowed(game, alpha, beta, draft, check, static_score, prev_move) &&
       !(probe.found && probe.flags == HASH_UPPER && probe.score < beta)) {
-    play_null_move(game);
+    search_play_null_move(game);
     const int score = -search(game, -beta, -beta + 1, draft - 1 - null_move_reduction(draft), depth + 1);
-    takeback(game);
+    search_take_back(game);
     if (game->search.abort_search) return 0;
     if (score >= beta && !is_mate_score(score)) {
       store_table_entry(search_table(game), board.hash, draft, score, HASH_LOWER, 0);
@@ -441,11 +454,11 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
         continue;
       if (draft <= FUTILITY_DRAFT && static_score + FUTILITY_BASE + FUTILITY_MARGIN * draft <= alpha) continue;
     }
-    playmove(game, move);
+    search_play_move(game, move);
     prefetch_table_entry(search_table(game), game->board.hash);
     if (!check && move_leaves_player_in_check(board, move, side)) {
       legal_moves--;
-      takeback(game);
+      search_take_back(game);
       continue;
     }
     game->search.moves_searched++;
@@ -456,7 +469,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     // move searched with the null window that lands inside the window again with it.
     if (r > 0 && score > alpha) score = -search(game, -local_beta, -alpha, draft - 1, depth + 1);
     if (local_beta != beta && score > alpha && score < beta) score = -search(game, -beta, -alpha, draft - 1, depth + 1);
-    takeback(game);
+    search_take_back(game);
     if (game->search.abort_search) return 0;  // the limit is reached: nothing more is searched or stored
 
     const bool quiet = !is_capture_move(move) && !is_promotion_move(move);

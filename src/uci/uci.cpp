@@ -113,7 +113,9 @@ bool new_game(uci_session_t &session) {
   game->report_progress = report_progress;
   game->limits.move_after_draw = true;
   game->limits.vary_opening = !session.analyse_mode;
+  game->limits.use_network = session.use_network;
   session.game = game;
+  if (const std::string notice = network_notice(session.variant); !notice.empty()) tell(notice);
   return true;
 }
 
@@ -292,6 +294,8 @@ void answer_uci() {
       std::to_string(MIN_PLAYING_ELO) + " max " + std::to_string(MAX_PLAYING_ELO));
   say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
       std::to_string(MAX_MOVE_OVERHEAD_MS));
+  say("option name EvalFile type string default <empty>");
+  say("option name Use NNUE type check default true");
   say("uciok");
 }
 
@@ -354,6 +358,12 @@ void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words
     read_spin(name, value, MIN_PLAYING_ELO, MAX_PLAYING_ELO, session.strength.elo);
   } else if (key == "move overhead") {
     read_spin(name, value, 0, MAX_MOVE_OVERHEAD_MS, session.move_overhead);
+  } else if (key == "evalfile") {
+    // Interfaces send the default back as it was announced.
+    tell(set_eval_file(session.variant, value == "<empty>" ? "" : value));
+  } else if (key == "use nnue") {
+    if (read_check(name, value, session.use_network) && session.game)
+      session.game->limits.use_network = session.use_network;
   } else if (key == "uci_variant") {
     // Interfaces write "normal" for chess too, as xboard does.
     if (const variant_t *variant = variant_named(lower(value))) {

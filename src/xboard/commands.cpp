@@ -92,6 +92,7 @@ void apply_options(loop_state_t &state) {
   if (!state.game) return;
   state.game->limits.multipv = state.lines;
   state.game->limits.threads = state.threads;
+  state.game->limits.use_network = state.use_network;
   apply_strength(state.game->limits, state.strength);
 }
 
@@ -106,7 +107,12 @@ constexpr xboard_option_t XBOARD_OPTIONS[] = {
      [](loop_state_t &state, int value) { state.strength.limited = value != 0; }},
     {"UCI_Elo", false, MIN_PLAYING_ELO, MAX_PLAYING_ELO, [](const loop_state_t &state) { return state.strength.elo; },
      [](loop_state_t &state, int value) { state.strength.elo = value; }},
+    {"Use NNUE", true, 0, 1, [](const loop_state_t &state) { return int(state.use_network); },
+     [](loop_state_t &state, int value) { state.use_network = value != 0; }},
 };
+
+// The file option: a network for the game being played, or the embedded one when empty.
+constexpr const char *EVAL_FILE_OPTION = "EvalFile";
 
 void cmd_protover(loop_state_t &state, const char *) {
   write_output(
@@ -123,6 +129,7 @@ void cmd_protover(loop_state_t &state, const char *) {
       write_output("feature option=\"%s -spin %d %d %d\"\n", option.name, option.current(state), option.low,
                    option.high);
   }
+  write_output("feature option=\"%s -file \"\n", EVAL_FILE_OPTION);
   write_output("feature done=1\n");
 }
 
@@ -145,6 +152,11 @@ void cmd_option(loop_state_t &state, const char *input) {
   const std::string_view text = argument_at(input, 7);
   const size_t equals = text.find('=');
   const std::string_view name = text.substr(0, equals);
+  if (name == EVAL_FILE_OPTION && equals != std::string_view::npos) {
+    const std::string path(text.substr(equals + 1));
+    write_output("telluser %s\n", set_eval_file(state.variant, path).c_str());
+    return;
+  }
   const xboard_option_t *option = std::find_if(std::begin(XBOARD_OPTIONS), std::end(XBOARD_OPTIONS),
                                                [name](const xboard_option_t &o) { return name == o.name; });
   if (option == std::end(XBOARD_OPTIONS)) {
@@ -358,8 +370,8 @@ void cmd_edit(loop_state_t &state, const char *) {
 
 void cmd_eval(loop_state_t &state, const char *) {
   if (!state.game) return;
-  const board_t &board = state.game->board;
-  printf("%d\n", static_evaluation(board, board.side_to_move, -MATE_SCORE, MATE_SCORE));
+  begin_evaluation(state.game);
+  printf("%d\n", evaluate(state.game, -MATE_SCORE, MATE_SCORE));
 }
 
 // "readfen FILE", "readepd FILE": the position on the file's first line.
@@ -793,6 +805,8 @@ bool replace_game(loop_state_t &state) {
   set_transposition_table_size(state.game, state.hash_size);
   start_new_game(state.game);
   apply_options(state);
+  if (const std::string notice = network_notice(state.variant); !notice.empty())
+    write_output("telluser %s\n", notice.c_str());
   // The time control in force, its clocks back at their start.
   if (state.control_set) set_clock(state.game, state.control);
   // The game's thinking output, while "post" is on.
