@@ -65,7 +65,7 @@ struct search_t {
   bool hash_hit[MAX_SEARCH_DEPTH];
   int32_t static_score[MAX_SEARCH_DEPTH];  // of the node at each ply of the current line; NO_SCORE in check
   uint32_t positions_evaluated;
-  uint32_t moves_searched;
+  uint64_t moves_searched;  // wide: a long analysis on one thread passes 2^32
   int32_t positions_in_hashtable;
   int32_t branches_pruned;
   int32_t seldepth;             // the deepest ply from the root any search or quiescence node reached

@@ -419,6 +419,15 @@ TEST(Search, NodeLimitStopsAtExactlyMaxNodes) {
   end_game(game);
 }
 
+// A long analysis passes four billion nodes on one thread; the count goes on past them.
+TEST(Search, NodeCountGoesPastFourBillion) {
+  game_t *game = search_game(variant::standard, "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4");
+  const uint64_t past = (uint64_t(1) << 32) + 5;
+  game->search.moves_searched = past;
+  EXPECT_EQ(searched_nodes(game), past);
+  end_game(game);
+}
+
 TEST(Search, NoMoveWhenTheGameIsOver) {
   struct {
     const char *fen;

@@ -209,7 +209,7 @@ bool iterate(game_t *game, root_t &root, int depth, bool in_check) {
   for (int n = 0; n < root.legal_moves; n++) {
     const int index = root.perm[n];
     const move_t move = root.movelist.move[index];
-    const uint32_t noted = game->search.moves_searched;
+    const uint64_t noted = game->search.moves_searched;
     if (n > 0) {
       alpha = best_score;
       beta = best_score + 1;
@@ -242,7 +242,7 @@ bool iterate_lines(game_t *game, root_t &root, int depth, bool in_check, int lin
     for (int n = k; n < root.legal_moves; n++) {
       const int index = root.perm[n];
       const move_t move = root.movelist.move[index];
-      const uint32_t noted = search.moves_searched;
+      const uint64_t noted = search.moves_searched;
       if (n > k) {
         alpha = best_score;
         beta = best_score + 1;
