@@ -29,6 +29,10 @@ static_assert(ACCUMULATOR_STACK_SIZE >= MAX_SEARCH_DEPTH + 2);
 // every 1024, so that a fast game is not lost on time between two looks at the clock.
 inline constexpr uint32_t CLOCK_POLL_MASK = 0x7fff;
 inline constexpr uint32_t FAST_CLOCK_POLL_MASK = 0x3ff;
+// A helper thread publishes its node count once every so many nodes: a store to a line
+// other threads read costs them a miss, and at every node it cost the threads a third of
+// their speed.
+inline constexpr uint64_t NODES_PER_PUBLICATION = 1024;
 inline constexpr int FAST_CLOCK_MS = 1000;
 
 // The root moves of a search, with their scores and the order the next iteration takes
@@ -84,6 +88,11 @@ struct search_t {
   // hold, stop) and where its node count goes. Both none in the main search.
   const std::atomic<int> *helper_signal = nullptr;
   std::atomic<uint64_t> *published_nodes = nullptr;
+  uint64_t nodes_published = 0;  // a helper's count when it last published it
+  // The main search's last reading of its helpers' counts, for a node limit, and its own
+  // count then.
+  uint64_t helper_nodes_seen = 0;
+  uint64_t helper_nodes_read_at = 0;
   int helper_index = 0;   // 0 for the main search, 1 and up for the helpers
   uint32_t root_ply = 0;  // the game's ply at the search's root
   // The network's hidden values along the line from the root, and the network in use.

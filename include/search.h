@@ -63,6 +63,9 @@ void search_take_back(game_t *game);
 int search(game_t *game, int alpha, int beta, int draft, int depth);
 int qsearch(game_t *game, int alpha, int beta, int draft, int depth);
 bool limit_reached(game_t *game);
+// A helper's node count, where the main search reads it: once every NODES_PER_PUBLICATION
+// nodes, and when it has finished.
+void publish_helper_nodes(search_t &state, bool finished);
 // In analysis the keyboard hook answers the waiting lines that leave the analysis as it
 // is; true when one changes the position or the mode, and the search must stop.
 bool analysis_interrupted(game_t *game);

@@ -93,6 +93,9 @@ void reset_search_state(game_t *game) {
   game->search.abort_search = false;
   game->search.positions_evaluated = 0;
   game->search.moves_searched = 0;
+  game->search.nodes_published = 0;
+  game->search.helper_nodes_seen = 0;
+  game->search.helper_nodes_read_at = 0;
   game->search.positions_in_hashtable = 0;
   game->search.branches_pruned = 0;
   game->search.seldepth = 0;

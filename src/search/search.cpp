@@ -159,12 +159,18 @@ bool limit_reached(game_t *game) {
   search_t &state = game->search;
   if (state.helper_signal) {
     // A helper: the main search says when to stop, and reads what it has searched.
-    state.published_nodes->store(state.moves_searched, std::memory_order_relaxed);
+    publish_helper_nodes(state, false);
     if (helper_told_to_stop(*state.helper_signal)) state.abort_search = true;
     return state.abort_search;
   }
   const bool poll = (state.positions_evaluated & state.clock_poll_mask) == 0;
-  if (game->limits.max_nodes != 0 && searched_nodes(game) >= game->limits.max_nodes) state.abort_search = true;
+  if (game->limits.max_nodes != 0) {
+    if (game->helpers && state.moves_searched - state.helper_nodes_read_at >= NODES_PER_PUBLICATION) {
+      state.helper_nodes_seen = helper_nodes(game);
+      state.helper_nodes_read_at = state.moves_searched;
+    }
+    if (state.moves_searched + state.helper_nodes_seen >= game->limits.max_nodes) state.abort_search = true;
+  }
   // The first iteration is cut short by no clock and no line, only by a node limit: it
   // only tells its progress.
   if (state.first_iteration) {
@@ -199,6 +205,12 @@ void search_play_null_move(game_t *game) {
 void search_take_back(game_t *game) {
   takeback(game);
   pop_accumulator(game->search.accumulators);
+}
+
+void publish_helper_nodes(search_t &state, bool finished) {
+  if (!finished && state.moves_searched - state.nodes_published < NODES_PER_PUBLICATION) return;
+  state.published_nodes->store(state.moves_searched, std::memory_order_relaxed);
+  state.nodes_published = state.moves_searched;
 }
 
 bool analysis_interrupted(game_t *game) {

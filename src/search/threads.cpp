@@ -28,9 +28,11 @@ struct game_release_t {
   void operator()(game_t *game) const { end_game(game); }
 };
 
+// The count each helper publishes has a cache line of its own, so that one helper's store
+// does not take the line from the others.
 struct helper_t {
-  std::unique_ptr<game_t, game_release_t> game;
-  std::atomic<uint64_t> nodes{0};
+  alignas(64) std::atomic<uint64_t> nodes{0};
+  alignas(64) std::unique_ptr<game_t, game_release_t> game;
   pthread_t thread{};
   bool running = false;
   int max_depth = 0;
@@ -39,6 +41,7 @@ struct helper_t {
 void *run_helper(void *argument) {
   helper_t *helper = static_cast<helper_t *>(argument);
   computer_play(helper->game.get(), helper->max_depth);
+  publish_helper_nodes(helper->game->search, true);
   return nullptr;
 }
 
