@@ -476,8 +476,10 @@ search_result_t computer_play(game_t *game, int max_depth) {
              k + 1);
   int mate_depth = 0;
   pace_t pace;
-  // The helpers search beside this search to its end; a weaker level searches alone.
-  helper_run_t helpers(game, limit, weaker || limit <= 1 ? 1 : game->limits.threads);
+  // The helpers search beside this search to its end, past its depth limit: they stop when
+  // it stops, so that none idles while it finishes its last iteration. A weaker level
+  // searches alone.
+  helper_run_t helpers(game, MAX_ITERATIONS, weaker || limit <= 1 ? 1 : game->limits.threads);
   for (int depth = 1; depth < limit; depth++) {
     if (helper_skips_depth(game->search.helper_index, depth)) continue;
     game->search.shown_depth = depth + 1;
