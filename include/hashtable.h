@@ -66,6 +66,9 @@ struct hash_table_t {
   // Changed only between searches, while no other thread reads the table. The age of a
   // slot is the difference modulo 256, so the counter wraps harmlessly.
   uint8_t generation = 0;
+  // A search has used the table since it was made or emptied: until then it is all zero,
+  // and emptying it again would only bring every page into memory.
+  bool searched = false;
 };
 
 // The bucket of a key: the low half of the key, scaled to the number of buckets.
@@ -79,6 +82,10 @@ inline void prefetch_table_entry(const hash_table_t *table, uint64_t key) {
 
 // A table of `nelem` empty entries; none when there is no memory for it.
 std::unique_ptr<hash_table_t> create_hash_table(uint32_t nelem);
+// Empties a table a search has used, in place, a share of it on each of `threads` threads.
+// Its pages stay in memory, so that the next search does not take them from the system
+// one at a time (on several threads each such page costs every thread a pause).
+void clear_hash_table(hash_table_t *table, int threads);
 // The entry stored under the key, if any; a hit stamps it with the current generation.
 std::optional<hash_table_entry_t> query_table_entry(hash_table_t *table, uint64_t key);
 // The same without the stamp: a look that leaves the table as it was.

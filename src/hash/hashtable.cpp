@@ -5,10 +5,13 @@
 
 #include "hashtable.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -89,6 +92,40 @@ std::unique_ptr<hash_table_t> create_hash_table(uint32_t nelem) {
   return table;
 }
 
+namespace {
+
+struct clear_share_t {
+  hash_bucket_t *first;
+  uint64_t buckets;
+};
+
+void *clear_share(void *argument) {
+  const clear_share_t *share = static_cast<const clear_share_t *>(argument);
+  memset(static_cast<void *>(share->first), 0, share->buckets * sizeof(hash_bucket_t));
+  return nullptr;
+}
+
+}  // namespace
+
+void clear_hash_table(hash_table_t *table, int threads) {
+  if (!table || !table->searched) return;
+  constexpr int MAX_CLEARING_THREADS = 64;
+  const int n = std::clamp(threads, 1, MAX_CLEARING_THREADS);
+  const uint64_t total = table->number_of_buckets;
+  clear_share_t shares[MAX_CLEARING_THREADS];
+  pthread_t ids[MAX_CLEARING_THREADS];
+  bool started[MAX_CLEARING_THREADS] = {};
+  for (int k = 0; k < n; k++) shares[k] = {table->buckets.get() + total * k / n, total * (k + 1) / n - total * k / n};
+  // Share 0 on this thread, and any share whose thread the system does not give.
+  for (int k = 1; k < n; k++) started[k] = pthread_create(&ids[k], nullptr, clear_share, &shares[k]) == 0;
+  for (int k = 0; k < n; k++)
+    if (!started[k]) clear_share(&shares[k]);
+  for (int k = 1; k < n; k++)
+    if (started[k]) pthread_join(ids[k], nullptr);
+  table->generation = 0;
+  table->searched = false;
+}
+
 std::optional<hash_table_entry_t> query_table_entry(hash_table_t *table, uint64_t key) {
   if (!table) return std::nullopt;
   hash_bucket_t &bucket = *table_bucket(table, key);
@@ -146,6 +183,7 @@ hash_table_entry_t read_table_slot(const hash_table_t *table, uint32_t index) {
 void prepare_hashtable_search(hash_table_t *table) {
   if (!table) return;
   table->generation++;
+  table->searched = true;
 }
 
 int table_fill_permille(const hash_table_t *table) {

@@ -48,13 +48,16 @@ game_t *create_variant_game(const rules_t &rules) {
 void start_new_game(game_t *game) {
   if (!game) return;
   allocate_history(game);
-  game->transposition_table = nullptr;
-
   clear_board(game->board);
   setup_fen_position(game, game->board.rules->start_fen);
 
   if (game->default_hash_size == 0) game->default_hash_size = DEFAULT_HASH_SIZE;
-  rebuild_table(game);
+  // A table of the size asked for is emptied where it is; another is built anew, the old
+  // one freed first.
+  if (game->transposition_table && game->transposition_table->number_of_elements == game->default_hash_size)
+    clear_hash_table(game->transposition_table.get(), game->limits.threads);
+  else
+    rebuild_table(game);
 
   game->limits.analysing = false;
   game->search.abandon_move = false;

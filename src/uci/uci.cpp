@@ -101,10 +101,13 @@ bool new_game(uci_session_t &session) {
     tell("no memory for a new game");
     return false;
   }
-  // The last game's table goes first: its memory is the new one's.
+  // The last game's table goes to the new game, emptied where it is when its size is the
+  // one asked for; otherwise it goes first, and its memory is the new table's.
+  if (session.game) game->transposition_table = std::move(session.game->transposition_table);
   end_game(session.game);
   session.game = nullptr;
   game->default_hash_size = uint32_t(hash_entries(session.hash_mb));
+  game->limits.threads = session.threads;
   start_new_game(game);
   report_table(session, game);
   game->report_iteration = [&session](const game_t *searched, const iteration_t &iteration) {
