@@ -7,8 +7,8 @@
 // which runs the command and, on the engine's turn, its search. The interface part
 // answers the engine's question whether input waits (fuzz_input.cpp): whenever the
 // engine asks from inside a line's handling (thinking on its own move, pondering,
-// analysing, paused), by sending the next line through the pipe that is the engine's
-// standard input. So the search meets every kind of line while it thinks: lines it acts
+// analysing, paused), by queueing the next line as the engine's reader of
+// standard input would. So the search meets every kind of line while it thinks: lines it acts
 // on at once, lines that stop it ("force", "new", "undo"...), lines it keeps for the
 // loop, and the analysis reads its lines as they come. Lines kept or put aside by the
 // engine come back to the loop part, which takes them before new ones, as the real loop
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fuzz_input_waiting = interface_input_waiting;
 
   // The command loop, with the read done here: a line the engine asked for while it
-  // waited is read from standard input, as the loop reads it, any other line comes
+  // waited is taken from the input queue, as the loop takes it, any other line comes
   // straight from the input.
   static char line[LINE_BUFFER_SIZE];
   std::string taken;
@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const unsigned deliveries = interface.deliveries;
     if (ponder_pass) {
       line[0] = '\0';
-    } else if (lines_put_aside() || interface.pending() > 0 || interface.closed) {
+    } else if (lines_put_aside() || interface.pending() || interface.closed) {
       const line_status status = next_loop_line(taken, false);
       snprintf(line, sizeof line, "%s", taken.c_str());
       if (status == line_status::END) break;  // the end of input ends the loop

@@ -1,12 +1,18 @@
-// The fuzz targets' stand-in for the engine's input test (src/misc/keypressed.cpp, left
-// out of their library): whether a line waits is decided by the target, which plays the
-// interface. A target that installs no test has no interface: nothing ever waits.
+// The fuzz targets' stand-in for the engine's reader of standard input (src/misc/reader.cpp,
+// left out of their library): whenever the engine looks for a line, the target, which
+// plays the interface, may queue one then. A target that installs no test has no
+// interface: nothing ever comes.
 
 #include "fuzz_support.h"
+#include "reader.h"
 
 bool (*fuzz_input_waiting)() = nullptr;
 
-bool keyboard_input_waiting() { return fuzz_input_waiting ? fuzz_input_waiting() : false; }
-
-// No waiting in a fuzz run: the interface answers at once or not at all.
-bool wait_for_input(int) { return keyboard_input_waiting(); }
+void collect_input() {
+  // The interface's own look at the queue comes back here: it must not send again.
+  static bool collecting = false;
+  if (!fuzz_input_waiting || collecting) return;
+  collecting = true;
+  fuzz_input_waiting();
+  collecting = false;
+}

@@ -1,14 +1,12 @@
 #include "fuzz_interface.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 
 #include "fuzz_support.h"
+#include "input.h"
 
 void fuzz_interface_t::open(const uint8_t *bytes, size_t count) {
   data = bytes;
@@ -17,25 +15,14 @@ void fuzz_interface_t::open(const uint8_t *bytes, size_t count) {
   closed = false;
   engine_busy = false;
   deliveries = 0;
-  int fds[2];
-  FUZZ_CHECK(pipe(fds) == 0, "no pipe");
-  FUZZ_CHECK(dup2(fds[0], STDIN_FILENO) == STDIN_FILENO, "no dup2");
-  ::close(fds[0]);
-  write_fd = fds[1];
-  clearerr(stdin);
 }
 
 void fuzz_interface_t::close_input() {
-  if (write_fd >= 0) ::close(write_fd);
-  write_fd = -1;
+  if (!closed) take_input_end();
   closed = true;
 }
 
-size_t fuzz_interface_t::pending() const {
-  int count = 0;
-  if (ioctl(STDIN_FILENO, FIONREAD, &count) != 0) return 0;
-  return count > 0 ? size_t(count) : 0;
-}
+bool fuzz_interface_t::pending() const { return !closed && new_input_line_waiting(); }
 
 size_t fuzz_interface_t::next_line(char *buffer) {
   if (at >= size) return 0;
@@ -50,7 +37,7 @@ size_t fuzz_interface_t::next_line(char *buffer) {
 }
 
 bool fuzz_interface_t::input_waiting() {
-  if (closed || pending() > 0) return true;
+  if (closed || pending()) return true;
   if (!engine_busy) return false;
   deliver();
   return true;
@@ -70,5 +57,5 @@ void fuzz_interface_t::deliver() {
     return;
   }
   if (rewrite) length = rewrite(buffer, length);
-  FUZZ_CHECK(write(write_fd, buffer, length) == ssize_t(length), "pipe write");
+  take_input_bytes(buffer, length);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The interface played by the targets fed lines (commands, uci): the fuzz input, split
-// at newlines, goes to the engine through a pipe that is its standard input. The target
+// at newlines, goes to the engine's input queue as its reader would queue it. The target
 // takes lines for its loop part with next_line; while the engine handles a line and
 // asks whether input waits, input_waiting sends it the next line, or closes the input
 // after the last. A "quit" the engine would read that way (it exits the process) closes
@@ -14,7 +14,6 @@ inline constexpr size_t FUZZ_MAX_LINE = 4096;
 struct fuzz_interface_t {
   const uint8_t *data = nullptr;
   size_t size = 0, at = 0;
-  int write_fd = -1;
   bool closed = false;
   bool engine_busy = false;  // inside a line's handling: the engine asks while it thinks
   unsigned deliveries = 0;
@@ -24,8 +23,8 @@ struct fuzz_interface_t {
 
   void open(const uint8_t *bytes, size_t count);
   void close_input();
-  // Bytes sent and not yet read by the engine.
-  size_t pending() const;
+  // Whether a line sent waits in the queue, not yet read by the engine.
+  bool pending() const;
   // The next line of the input with its newline, cut to FUZZ_MAX_LINE characters before
   // it, NUL-terminated into a buffer of FUZZ_MAX_LINE + 2 at least; its length with the
   // newline (it may hold NUL bytes), 0 at the end.

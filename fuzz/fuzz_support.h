@@ -18,9 +18,9 @@
 // command loop does.
 void fuzz_initialise();
 
-// The engine's keyboard_input_waiting() asks this test when it is set (fuzz_input.cpp
-// stands in for the engine's own, which looks at standard input); unset, no input ever
-// waits.
+// The engine's look for a line (collect_input) asks this test when it is set
+// (fuzz_input.cpp stands in for the engine's reader of standard input), which may queue a
+// line; unset, no input ever comes.
 extern bool (*fuzz_input_waiting)();
 
 // Stops the run: the message goes to the real standard error, then abort().

@@ -3,7 +3,7 @@
 // The target plays the interface. The input is split at newlines; each line goes to
 // the session's idle handler (uci_line), which runs the command and, for "go", its
 // search. While the engine searches or waits for "stop"/"ponderhit" and asks whether
-// input waits, the next line is sent through the pipe that is its standard input, so
+// input waits, the next line is queued as its reader of standard input would, so
 // the search meets every kind of line while it thinks: lines it answers at once
 // ("isready"), lines that end it ("stop", "quit", and "position" or "go" for a search
 // without a limit), lines it keeps for later. Lines it kept come back to the loop
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string taken;
   unsigned line_number = 0;
   for (;;) {
-    if (lines_put_aside() || interface.pending() > 0 || interface.closed) {
+    if (lines_put_aside() || interface.pending() || interface.closed) {
       const line_status status = next_loop_line(taken, false);
       snprintf(line, sizeof line, "%s", taken.c_str());
       if (status == line_status::END) break;

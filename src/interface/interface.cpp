@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "debug_log.h"
 #include "eval.h"
 #include "hashkey.h"
 #include "movetables.h"
@@ -12,11 +13,35 @@
 #include "nnue/networks.h"
 #include "search.h"
 
+namespace {
+
+constexpr size_t OUTPUT_BUFFER_SIZE = 1024;  // longer answers are formatted on the heap
+
+}  // namespace
+
+// The one place output is written: what goes to standard output goes to the debug log too.
 void write_output(const char *fmt, ...) {
+  char buffer[OUTPUT_BUFFER_SIZE];
   va_list ap;
   va_start(ap, fmt);
-  vfprintf(stdout, fmt, ap);
+  va_list again;
+  va_copy(again, ap);
+  const int length = vsnprintf(buffer, sizeof buffer, fmt, ap);
   va_end(ap);
+  if (length < 0) {
+    va_end(again);
+    return;
+  }
+  std::string longer;
+  const char *text = buffer;
+  if (size_t(length) >= sizeof buffer) {
+    longer.resize(size_t(length) + 1);
+    vsnprintf(longer.data(), longer.size(), fmt, again);
+    text = longer.data();
+  }
+  va_end(again);
+  fwrite(text, 1, size_t(length), stdout);
+  log_output(std::string_view(text, size_t(length)));
 }
 
 void initialise_engine() {

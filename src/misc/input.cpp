@@ -1,82 +1,43 @@
-// Lines from the interface. Standard input is read with read(2) into a buffer of our
-// own, so a poll never blocks and no line is split or lost: a line the search has seen
-// waiting is complete when it is taken, and one too long for the buffer is refused whole.
+// Lines from the interface. The reader of standard input hands its bytes over as they
+// come; they are split into lines here and queued, and the engine takes them from the
+// queue, never from standard input: a line the search has seen waiting is whole when it
+// is taken, and one too long for the buffer is refused whole.
 
 #include "input.h"
 
-#include <unistd.h>
-
-#include <cerrno>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <mutex>
 #include <string>
+
+#include "debug_log.h"
+#include "reader.h"
 
 namespace {
 
-struct aside_line_t {
+struct queued_line_t {
   std::string text;
   line_status status;
 };
 
-// The one reader of standard input: the bytes read and not yet taken, and the lines
-// kept for the command loop while the engine thought. There is one standard input, so
-// there is one of these.
-struct input_reader_t {
-  char bytes[LINE_BUFFER_SIZE];
-  size_t start = 0, end = 0;  // unread bytes are bytes[start, end)
+// The lines of standard input, from the reader to the engine, and the lines kept for the
+// command loop while the engine thought. There is one standard input, so there is one of
+// these. It is never destroyed: the reader may still hand bytes over while the program
+// ends.
+struct input_queue_t {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::deque<queued_line_t> lines;
+  std::string partial;    // the start of a line whose end has not come yet
+  bool skipping = false;  // inside an over-long line already queued
   bool ended = false;
-  bool skipping = false;  // inside an over-long line already answered
-  std::deque<aside_line_t> aside;
-
-  const char *newline_in_buffer() const { return static_cast<const char *>(memchr(bytes + start, '\n', end - start)); }
-  void fill(bool wait);
-  void skip_over_long_rest();
-  bool line_ready();
+  std::deque<queued_line_t> aside;
 };
 
-input_reader_t reader;
-
-// Reads what standard input holds into the buffer; blocks only when `wait` is true.
-void input_reader_t::fill(bool wait) {
-  if (ended) return;
-  if (!wait && !keyboard_input_waiting()) return;
-  if (start > 0) {
-    memmove(bytes, bytes + start, end - start);
-    end -= start;
-    start = 0;
-  }
-  if (end == sizeof bytes) return;
-  ssize_t got;
-  do got = read(STDIN_FILENO, bytes + end, sizeof bytes - end);
-  while (got < 0 && errno == EINTR);
-  if (got <= 0)
-    ended = true;
-  else
-    end += size_t(got);
-}
-
-// Drops the rest of an over-long line once its end is in the buffer.
-void input_reader_t::skip_over_long_rest() {
-  while (skipping) {
-    if (const char *newline = newline_in_buffer()) {
-      start = size_t(newline - bytes) + 1;
-      skipping = false;
-      return;
-    }
-    start = end = 0;
-    if (ended) {
-      skipping = false;
-      return;
-    }
-    if (!keyboard_input_waiting()) return;
-    fill(false);
-  }
-}
-
-bool input_reader_t::line_ready() {
-  skip_over_long_rest();
-  if (skipping) return false;
-  return newline_in_buffer() || end - start == sizeof bytes || ended;
+input_queue_t &input_queue() {
+  static input_queue_t *const queue = new input_queue_t;
+  return *queue;
 }
 
 // The text without its trailing blanks and carriage return, at most a buffer's length.
@@ -86,59 +47,122 @@ void copy_stripped(std::string &line, const char *text, size_t length) {
   line.assign(text, length);
 }
 
+// The queued line, stripped; NONE when there is none.
+line_status pop_line(std::deque<queued_line_t> &lines, std::string &line) {
+  if (lines.empty()) return line_status::NONE;
+  const queued_line_t &first = lines.front();
+  copy_stripped(line, first.text.data(), first.text.size());
+  const line_status status = first.status;
+  lines.pop_front();
+  return status;
+}
+
 }  // namespace
 
-bool new_input_line_waiting() {
-  if (reader.line_ready()) return true;
-  reader.fill(false);
-  return reader.line_ready();
+// Filling the queue --------------------------------------------------------------------------
+
+void take_input_bytes(const char *bytes, size_t count) {
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  const char *const end = bytes + count;
+  bool queued = false;
+  while (bytes < end) {
+    const char *newline = static_cast<const char *>(memchr(bytes, '\n', size_t(end - bytes)));
+    const size_t piece = size_t((newline ? newline : end) - bytes);
+    if (queue.skipping) {
+      queue.skipping = newline == nullptr;
+    } else if (queue.partial.size() + piece >= LINE_BUFFER_SIZE) {
+      queue.partial.append(bytes, LINE_BUFFER_SIZE - queue.partial.size());
+      queue.lines.push_back({std::move(queue.partial), line_status::TOO_LONG});
+      queue.partial.clear();
+      queue.skipping = newline == nullptr;
+      queued = true;
+    } else if (newline) {
+      queue.partial.append(bytes, piece);
+      queue.lines.push_back({std::move(queue.partial), line_status::LINE});
+      queue.partial.clear();
+      queued = true;
+    } else {
+      queue.partial.append(bytes, piece);
+    }
+    bytes = newline ? newline + 1 : end;
+  }
+  if (queued) queue.arrived.notify_all();
 }
 
-bool input_line_waiting() { return !reader.aside.empty() || new_input_line_waiting(); }
+void take_input_end() {
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  if (queue.ended) return;
+  if (!queue.skipping && !queue.partial.empty()) queue.lines.push_back({std::move(queue.partial), line_status::LINE});
+  queue.partial.clear();
+  queue.skipping = false;
+  queue.ended = true;
+  queue.arrived.notify_all();
+}
 
-bool input_ended() { return reader.ended && reader.start == reader.end; }
+// Taking lines -------------------------------------------------------------------------------
 
+bool new_input_line_waiting() {
+  collect_input();
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  return !queue.lines.empty() || queue.ended;
+}
+
+bool input_line_waiting() {
+  collect_input();
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  return !queue.aside.empty() || !queue.lines.empty() || queue.ended;
+}
+
+bool input_ended() {
+  collect_input();
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  return queue.ended && queue.lines.empty();
+}
+
+// A line is logged when the engine takes it, so that the log shows it among the answers.
 line_status read_input_line(std::string &line, bool wait) {
   line.clear();
-  for (;;) {
-    reader.skip_over_long_rest();
-    if (!reader.skipping) {
-      const char *start = reader.bytes + reader.start;
-      if (const char *newline = reader.newline_in_buffer()) {
-        copy_stripped(line, start, size_t(newline - start));
-        reader.start = size_t(newline - reader.bytes) + 1;
-        return line_status::LINE;
-      }
-      const size_t held = reader.end - reader.start;
-      if (held == sizeof reader.bytes) {
-        copy_stripped(line, start, held);
-        reader.start = reader.end = 0;
-        reader.skipping = true;
-        return line_status::TOO_LONG;
-      }
-      if (reader.ended) {
-        if (held == 0) return line_status::END;
-        copy_stripped(line, start, held);  // a last line without its line end
-        reader.start = reader.end;
-        return line_status::LINE;
-      }
-    }
-    if (!wait && !keyboard_input_waiting()) return line_status::NONE;
-    reader.fill(true);
-  }
+  collect_input();
+  input_queue_t &queue = input_queue();
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  if (wait) queue.arrived.wait(lock, [&queue] { return !queue.lines.empty() || queue.ended; });
+  if (queue.lines.empty()) return queue.ended ? line_status::END : line_status::NONE;
+  const line_status status = pop_line(queue.lines, line);
+  lock.unlock();
+  log_input_line(line);
+  return status;
 }
 
-void put_aside_line(const char *line, line_status status) { reader.aside.push_back({line, status}); }
+void wait_for_input_line() {
+  collect_input();
+  input_queue_t &queue = input_queue();
+  std::unique_lock<std::mutex> lock(queue.mutex);
+  queue.arrived.wait(lock, [&queue] { return !queue.lines.empty() || queue.ended; });
+}
 
-bool lines_put_aside() { return !reader.aside.empty(); }
+// Lines put aside ----------------------------------------------------------------------------
+
+void put_aside_line(const char *line, line_status status) {
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  queue.aside.push_back({line, status});
+}
+
+bool lines_put_aside() {
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  return !queue.aside.empty();
+}
 
 line_status take_aside_line(std::string &line) {
-  if (reader.aside.empty()) return line_status::NONE;
-  const aside_line_t &kept = reader.aside.front();
-  copy_stripped(line, kept.text.data(), kept.text.size());
-  const line_status status = kept.status;
-  reader.aside.pop_front();
-  return status;
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  return pop_line(queue.aside, line);
 }
 
 line_status next_loop_line(std::string &line, bool wait) {
@@ -147,7 +171,10 @@ line_status next_loop_line(std::string &line, bool wait) {
 }
 
 void reset_input() {
-  reader.start = reader.end = 0;
-  reader.ended = reader.skipping = false;
-  reader.aside.clear();
+  input_queue_t &queue = input_queue();
+  std::lock_guard<std::mutex> lock(queue.mutex);
+  queue.lines.clear();
+  queue.partial.clear();
+  queue.skipping = queue.ended = false;
+  queue.aside.clear();
 }

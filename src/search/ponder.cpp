@@ -6,12 +6,6 @@
 #include "playmove.h"
 #include "search.h"
 
-namespace {
-
-constexpr int ANALYSIS_WAIT_MS = 50;
-
-}  // namespace
-
 bool interrupt_ponder(game_t *) { return input_line_waiting(); }
 
 void computer_ponder(game_t *game) {
@@ -57,7 +51,7 @@ void computer_analyse(game_t *game) {
       // Ended by itself: a line that came meanwhile is answered while it waits.
       if (!lines_put_aside()) game->search.pause_analysis = true;
     }
-    if (game->search.pause_analysis) wait_for_input(ANALYSIS_WAIT_MS);
+    if (game->search.pause_analysis) wait_for_input_line();
     if (game->check_keyboard && game->check_keyboard(game)) game->search.pause_analysis = false;
   }
   game->check_keyboard = keyboard;

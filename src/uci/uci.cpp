@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "debug_log.h"
 #include "fen.h"
 #include "input.h"
 #include "interface.h"
@@ -260,12 +261,11 @@ bool uci_keyboard(uci_session_t &session) {
 
 // After a search that ended by itself while the interface still owns the clock
 // ("infinite", "ponder"): no bestmove until it says so.
-constexpr int STOP_WAIT_MS = 50;
 void wait_for_stop(uci_session_t &session) {
   std::string input;
   while (session.wait_for_stop && !session.stopped && !session.quit && !session.input_ended && !lines_put_aside()) {
     if (!new_input_line_waiting()) {
-      wait_for_input(STOP_WAIT_MS);
+      wait_for_input_line();
       continue;
     }
     const line_status status = read_input_line(input, false);
@@ -298,6 +298,7 @@ void answer_uci() {
   say("option name Move Overhead type spin default " + std::to_string(DEFAULT_MOVE_OVERHEAD_MS) + " min 0 max " +
       std::to_string(MAX_MOVE_OVERHEAD_MS));
   say("option name EvalFile type string default <empty>");
+  say("option name Debug Log File type string default <empty>");
   say("option name Use NNUE type check default true");
   say("uciok");
 }
@@ -364,6 +365,10 @@ void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words
   } else if (key == "evalfile") {
     // Interfaces send the default back as it was announced.
     tell(set_eval_file(session.variant, value == "<empty>" ? "" : value));
+  } else if (key == "debug log file") {
+    const std::string path = value == "<empty>" ? "" : value;
+    const std::string reason = set_debug_log(path);
+    if (!reason.empty()) tell("Debug Log File " + path + ": " + reason + "; no log");
   } else if (key == "use nnue") {
     if (read_check(name, value, session.use_network) && session.game)
       session.game->limits.use_network = session.use_network;

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "debug_log.h"
 #include "eval.h"
 #include "fen.h"
 #include "genrand.h"
@@ -113,6 +114,8 @@ constexpr xboard_option_t XBOARD_OPTIONS[] = {
 
 // The file option: a network for the game being played, or the embedded one when empty.
 constexpr const char *EVAL_FILE_OPTION = "EvalFile";
+// The file every line read and written is logged to; none when empty.
+constexpr const char *DEBUG_LOG_OPTION = "Debug Log File";
 
 void cmd_protover(loop_state_t &state, const char *) {
   write_output(
@@ -130,6 +133,7 @@ void cmd_protover(loop_state_t &state, const char *) {
                    option.high);
   }
   write_output("feature option=\"%s -file \"\n", EVAL_FILE_OPTION);
+  write_output("feature option=\"%s -file \"\n", DEBUG_LOG_OPTION);
   write_output("feature done=1\n");
 }
 
@@ -155,6 +159,12 @@ void cmd_option(loop_state_t &state, const char *input) {
   if (name == EVAL_FILE_OPTION && equals != std::string_view::npos) {
     const std::string path(text.substr(equals + 1));
     write_output("telluser %s\n", set_eval_file(state.variant, path).c_str());
+    return;
+  }
+  if (name == DEBUG_LOG_OPTION && equals != std::string_view::npos) {
+    const std::string path(text.substr(equals + 1));
+    const std::string reason = set_debug_log(path == "<empty>" ? "" : path);
+    if (!reason.empty()) write_output("telluser %s %s: %s; no log\n", DEBUG_LOG_OPTION, path.c_str(), reason.c_str());
     return;
   }
   const xboard_option_t *option = std::find_if(std::begin(XBOARD_OPTIONS), std::end(XBOARD_OPTIONS),
@@ -371,7 +381,7 @@ void cmd_edit(loop_state_t &state, const char *) {
 void cmd_eval(loop_state_t &state, const char *) {
   if (!state.game) return;
   begin_evaluation(state.game);
-  printf("%d\n", evaluate(state.game, -MATE_SCORE, MATE_SCORE));
+  write_output("%d\n", evaluate(state.game, -MATE_SCORE, MATE_SCORE));
 }
 
 // "readfen FILE", "readepd FILE": the position on the file's first line.
@@ -657,11 +667,11 @@ void cmd_board(loop_state_t &state, const char *) {
 
 void cmd_moves(loop_state_t &state, const char *) {
   if (state.game) {
-    printf("%d moves\n", state.movelist.num_moves);
+    write_output("%d moves\n", state.movelist.num_moves);
     for (int n = 0; n < state.movelist.num_moves; n++)
-      printf("%s ", move_string(*state.game->board.rules, state.movelist.move[n]).c_str());
+      write_output("%s ", move_string(*state.game->board.rules, state.movelist.move[n]).c_str());
   }
-  printf("\n");
+  write_output("\n");
 }
 
 // The first word of a line and its length.

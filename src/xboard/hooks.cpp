@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int PAUSE_WAIT_MS = 1000;
-
 const char *skip_blanks(const char *line) {
   while (*line == ' ' || *line == '\t') line++;
   return line;
@@ -35,8 +33,7 @@ verdict pause_search(loop_state_t &state, game_t *game) {
   std::string input;
   verdict result = verdict::GO_ON;
   while (result == verdict::GO_ON) {
-    while (!new_input_line_waiting()) wait_for_input(PAUSE_WAIT_MS);
-    const line_status status = read_input_line(input, false);
+    const line_status status = read_input_line(input, true);
     if (status == line_status::END) {
       result = verdict::MOVE_NOW;
       break;

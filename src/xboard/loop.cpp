@@ -138,13 +138,13 @@ void rebuild_movelist(loop_state_t &state) {
 
 void write_prompt(const loop_state_t &state) {
   if (!state.game) {
-    printf("#[-]>");
+    write_output("#[-]>");
     return;
   }
   const game_t *game = state.game;
-  printf("#%s[%s] %u%c%s%s>", state.in_play ? "" : "(", game->board.rules->name, game->moves_played,
-         game->board.side_to_move == WHITE ? 'w' : 'b',
-         player_in_check(game->board, game->board.side_to_move) ? "+" : "", state.in_play ? "" : ")");
+  write_output("#%s[%s] %u%c%s%s>", state.in_play ? "" : "(", game->board.rules->name, game->moves_played,
+               game->board.side_to_move == WHITE ? 'w' : 'b',
+               player_in_check(game->board, game->board.side_to_move) ? "+" : "", state.in_play ? "" : ")");
 }
 
 bool dispatch_line(loop_state_t &state, const char *input) {
