@@ -15,8 +15,9 @@ SANITIZE_DIR := build/sanitize
 TSAN_DIR := build/tsan
 # What runs under ThreadSanitizer: the tests of the threaded search and the table, the
 # searches of the search tests and the engine's UCI dialogues (in processes of the
-# sanitized engine), and games on two threads (ThreadsGames).
-TSAN_TESTS := Thread|Search\.|UciLive|TranspositionTable
+# sanitized engine), games on two threads (ThreadsGames), and the input queue and the
+# debug log (the reading thread beside the engine's).
+TSAN_TESTS := Thread|Search\.|UciLive|TranspositionTable|InputQueue|DebugLog
 FUZZ_DIR := build/fuzz
 FUZZ_TIME ?= 300
 FUZZ_SMOKE_TIME ?= 10
@@ -70,7 +71,7 @@ test-sanitize: sanitize
 tsan:
 	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTOLVAREN_SANITIZE_THREAD=ON -DARCH=$(ARCH) -DTOLVAREN_WERROR=$(WERROR) \
 	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g"
-	cmake --build $(TSAN_DIR) -j $(JOBS) --target tolvaren threads_test search_test uci_test hash_test
+	cmake --build $(TSAN_DIR) -j $(JOBS) --target tolvaren threads_test search_test uci_test hash_test reader_test
 
 test-tsan: tsan
 	cd $(TSAN_DIR) && TSAN_OPTIONS="halt_on_error=1 exitcode=66 second_deadlock_stack=1" $(CTEST) -R '$(TSAN_TESTS)'

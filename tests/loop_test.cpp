@@ -1,9 +1,7 @@
-// The command loop run as a process, and its input primitives.
+// The command loop run as a process, and its line primitives.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <string>
 
 #include "support.h"
@@ -70,48 +68,6 @@ TEST(Chomp, NeverErasesBeforeTheStartOfTheString) {
   char text[] = "x  \n";
   EXPECT_STREQ(chomp(text + 2), "");
   EXPECT_STREQ(text, "x ") << "the blank before the string is not part of it";
-}
-
-// Replaces standard input with a pipe for the life of the object.
-class piped_stdin_t {
- public:
-  piped_stdin_t() {
-    saved_ = dup(STDIN_FILENO);
-    if (pipe(fds_) == 0) dup2(fds_[0], STDIN_FILENO);
-  }
-  ~piped_stdin_t() {
-    close_writer();
-    dup2(saved_, STDIN_FILENO);
-    close(saved_);
-    close(fds_[0]);
-  }
-  bool ok() const { return saved_ >= 0 && fds_[0] >= 0; }
-  void write_text(const char *text) { ASSERT_EQ(write(fds_[1], text, strlen(text)), ssize_t(strlen(text))); }
-  void close_writer() {
-    if (fds_[1] >= 0) close(fds_[1]);
-    fds_[1] = -1;
-  }
-
- private:
-  int saved_ = -1;
-  int fds_[2] = {-1, -1};
-};
-
-TEST(KeyboardInputWaiting, SeesALineOrTheEndWithoutReading) {
-  piped_stdin_t input;
-  ASSERT_TRUE(input.ok());
-  EXPECT_FALSE(keyboard_input_waiting());
-
-  input.write_text("ping 1\n");
-  EXPECT_TRUE(keyboard_input_waiting());
-  EXPECT_TRUE(keyboard_input_waiting()) << "asking does not consume the line";
-  char buffer[16] = {};
-  ASSERT_EQ(read(STDIN_FILENO, buffer, sizeof buffer), 7);
-  EXPECT_STREQ(buffer, "ping 1\n");
-  EXPECT_FALSE(keyboard_input_waiting());
-
-  input.close_writer();
-  EXPECT_TRUE(keyboard_input_waiting()) << "the end of input counts as readable";
 }
 
 }  // namespace

@@ -24,6 +24,9 @@ constexpr int SKIP_PHASE[SKIP_PATTERNS] = {0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 0
 
 constexpr useconds_t HOLD_WAIT_US = 2000;
 
+// A helper's stack: room for the deepest search whatever the system gives a thread.
+constexpr size_t HELPER_STACK_BYTES = size_t(8) << 20;
+
 struct game_release_t {
   void operator()(game_t *game) const { end_game(game); }
 };
@@ -43,6 +46,19 @@ void *run_helper(void *argument) {
   computer_play(helper->game.get(), helper->max_depth);
   publish_helper_nodes(helper->game->search, true);
   return nullptr;
+}
+
+// Starts the helper's thread with a stack of HELPER_STACK_BYTES, or of the system's size
+// when that cannot be had.
+bool start_helper_thread(helper_t *helper) {
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    const bool started = pthread_attr_setstacksize(&attributes, HELPER_STACK_BYTES) == 0 &&
+                         pthread_create(&helper->thread, &attributes, run_helper, helper) == 0;
+    pthread_attr_destroy(&attributes);
+    if (started) return true;
+  }
+  return pthread_create(&helper->thread, nullptr, run_helper, helper) == 0;
 }
 
 // The helper's game takes the main game's position, its history (repetitions count
@@ -120,7 +136,7 @@ int start_helpers(game_t *game, int max_depth, int threads) {
     copy->search.helper_signal = &pool->signal;
     copy->search.published_nodes = &helper->nodes;
     helper->max_depth = max_depth;
-    helper->running = pthread_create(&helper->thread, nullptr, run_helper, helper.get()) == 0;
+    helper->running = start_helper_thread(helper.get());
     if (!helper->running) break;  // the system gives no more threads: the search goes on with those it has
     pool->running++;
   }
