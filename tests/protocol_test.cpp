@@ -42,6 +42,7 @@ TEST(Protocol, Dialogues) {
        "feature option=\"UCI_Elo -spin 1500 720 2600\"\n"
        "feature option=\"Use NNUE -check 1\"\n"
        "feature option=\"EvalFile -file \"\n"
+       "feature option=\"Debug Log File -file \"\n"
        "feature done=1\n"},
       {"accepted and rejected are silent", "accepted setboard\nrejected variants\naccepted ping\n", ""},
       {"an option never announced", "option x=1\n", "Error (unknown option): x\n"},

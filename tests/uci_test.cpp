@@ -29,6 +29,7 @@ const std::string HANDSHAKE =
     "option name UCI_Elo type spin default 1500 min 720 max 2600\n"
     "option name Move Overhead type spin default 50 min 0 max 5000\n"
     "option name EvalFile type string default <empty>\n"
+    "option name Debug Log File type string default <empty>\n"
     "option name Use NNUE type check default true\n"
     "uciok\n";
 
