@@ -46,7 +46,8 @@ enum move_kind_t : uint8_t {
 inline bool kind_may_be_reduced(int kind) { return kind == QUIET_MOVE || kind == CASTLING || kind == LOSING_CAPTURE; }
 // Moves that may be left out near the horizon: the quiet ones of those.
 inline bool kind_may_be_pruned(int kind) { return kind == QUIET_MOVE || kind == CASTLING; }
-void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move);
+// Scores the moves from the `first` on.
+void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move, int first = 0);
 // The best-scored move left, with its kind.
 move_t pick_next_move(movelist_t &movelist, int *move_kind = nullptr);
 void adjust_history_score(game_t *game, move_t move, int score);

@@ -90,8 +90,8 @@ ordering_t order_move(game_t *game, move_t move, int depth, move_t hash_move) {
 
 }  // namespace
 
-void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move) {
-  for (int n = 0; n < movelist.num_moves; n++) {
+void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move, int first) {
+  for (int n = first; n < movelist.num_moves; n++) {
     const ordering_t ordering = order_move(game, movelist.move[n], depth, hash_move);
     movelist.score[n] = ordering.score;
     movelist.kind[n] = ordering.kind;

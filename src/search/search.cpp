@@ -142,10 +142,11 @@ bool is_improving(const int32_t *static_scores, int depth, int static_score) {
   return true;
 }
 
-bool list_holds(const movelist_t &list, move_t move) {
+// Where the list holds the move, or -1.
+int place_in_list(const movelist_t &list, move_t move) {
   for (int n = 0; n < list.num_moves; n++)
-    if (list.move[n] == move) return true;
-  return false;
+    if (list.move[n] == move) return n;
+  return -1;
 }
 
 }  // namespace
@@ -443,8 +444,10 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   generate_moves(movelist, board, side);
   int legal_moves = movelist.num_moves;
   if (legal_moves == 0) return check ? depth - MATE_SCORE : 0;
-  if (hash_move && !list_holds(movelist, hash_move)) hash_move = 0;  // a key collision
-  score_moves(game, movelist, depth, hash_move);
+  // The table's move first, before the others are scored (their exchanges evaluated): it
+  // often ends the node alone.
+  const int hash_place = hash_move ? place_in_list(movelist, hash_move) : -1;
+  if (hash_place < 0) hash_move = 0;  // none, or a key collision
 
   // 14. The move loop.
   int best_score = NO_SCORE;
@@ -454,9 +457,18 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   int searched = 0;
   move_t quiets[QUIETS_REMEMBERED];
   int quiets_tried = 0;
+  bool scored = false;
   for (int n = 0; n < movelist.num_moves; n++) {
-    int move_kind = 0;
-    const move_t move = pick_next_move(movelist, &move_kind);
+    int move_kind = HASH_MOVE;
+    move_t move = hash_move;
+    if (n == 0 && hash_move) {
+      std::swap(movelist.move[0], movelist.move[hash_place]);
+      movelist.cur_move = 1;
+    } else {
+      if (!scored) score_moves(game, movelist, depth, hash_move, n);
+      scored = true;
+      move = pick_next_move(movelist, &move_kind);
+    }
     const int local_beta = n == 0 ? beta : alpha + 1;
     // Near the horizon, quiet moves late in the order, or with a static score too far
     // below alpha to reach it, are not searched.
