@@ -40,6 +40,7 @@ enum move_kind_t : uint8_t {
   CASTLING,
   QUIET_MOVE,
   LOSING_CAPTURE,
+  UNWEIGHED_CAPTURE,  // scored by what it takes until picked; the picker weighs its exchange
 };
 // Moves that may be searched less deep late in the order: ordinary quiet moves, castling
 // and captures that lose material in exchange.
@@ -48,8 +49,9 @@ inline bool kind_may_be_reduced(int kind) { return kind == QUIET_MOVE || kind ==
 inline bool kind_may_be_pruned(int kind) { return kind == QUIET_MOVE || kind == CASTLING; }
 // Scores the moves from the `first` on.
 void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move, int first = 0);
-// The best-scored move left, with its kind.
-move_t pick_next_move(movelist_t &movelist, int *move_kind = nullptr);
+// The best-scored move left, with its kind. A capture whose exchange is not yet weighed
+// is weighed when it comes to the top, and put back where that places it.
+move_t pick_next_move(movelist_t &movelist, int *move_kind = nullptr, const board_t *board = nullptr);
 void adjust_history_score(game_t *game, move_t move, int score);
 // The quiet move that refuted the last move played.
 void update_counter_move(game_t *game, move_t move);

@@ -71,9 +71,8 @@ ordering_t order_move(game_t *game, move_t move, int depth, move_t hash_move) {
   if (is_promotion_move(move))
     return {PROMOTION_SCORE + piece_value[get_record_piece(get_move_drop(move, 0))], PROMOTION};
   if (is_capture_move(move)) {
-    const int see = static_exchange_evaluation(game->board, move);
-    if (see < 0) return {see, LOSING_CAPTURE};
-    return {EVEN_CAPTURE_SCORE + see, see > 0 ? WINNING_CAPTURE : EVEN_CAPTURE};
+    // Its exchange wins at most what it takes: the score it will have is at most this one.
+    return {EVEN_CAPTURE_SCORE + move_value(piece_value, move, game->board.side_to_move), UNWEIGHED_CAPTURE};
   }
   for (int k = 0; k < KILLERS_PER_PLY; k++)
     if (move == game->search.killer[k][depth]) return {KILLER_SCORES[k], KILLER};
@@ -99,11 +98,18 @@ void score_moves(game_t *game, movelist_t &movelist, int depth, move_t hash_move
 }
 
 // The highest-scored remaining move; of equal scores the earliest.
-move_t pick_next_move(movelist_t &movelist, int *move_kind) {
+move_t pick_next_move(movelist_t &movelist, int *move_kind, const board_t *board) {
   const int first = movelist.cur_move;
   int best = first;
-  for (int n = first + 1; n < movelist.num_moves; n++)
-    if (movelist.score[n] > movelist.score[best]) best = n;
+  for (;;) {
+    best = first;
+    for (int n = first + 1; n < movelist.num_moves; n++)
+      if (movelist.score[n] > movelist.score[best]) best = n;
+    if (movelist.kind[best] != UNWEIGHED_CAPTURE || !board) break;
+    const int see = static_exchange_evaluation(*board, movelist.move[best]);
+    movelist.score[best] = see < 0 ? see : EVEN_CAPTURE_SCORE + see;
+    movelist.kind[best] = see < 0 ? LOSING_CAPTURE : see > 0 ? WINNING_CAPTURE : EVEN_CAPTURE;
+  }
   std::swap(movelist.move[best], movelist.move[first]);
   std::swap(movelist.score[best], movelist.score[first]);
   std::swap(movelist.kind[best], movelist.kind[first]);

@@ -316,7 +316,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   int working_alpha = std::max(alpha, best_score);
   for (int n = 0; n < movelist.num_moves; n++) {
     int move_kind = 0;
-    const move_t move = pick_next_move(movelist, &move_kind);
+    const move_t move = pick_next_move(movelist, &move_kind, &board);
     if (!check) {
       // Losing and even captures, quiet gatings, and captures that cannot lift the score
       // near alpha.
@@ -467,7 +467,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     } else {
       if (!scored) score_moves(game, movelist, depth, hash_move, n);
       scored = true;
-      move = pick_next_move(movelist, &move_kind);
+      move = pick_next_move(movelist, &move_kind, &board);
     }
     const int local_beta = n == 0 ? beta : alpha + 1;
     // Near the horizon, quiet moves late in the order, or with a static score too far
