@@ -277,7 +277,7 @@ void wait_for_stop(uci_session_t &session) {
 // Commands ---------------------------------------------------------------------------------
 
 void answer_uci() {
-  say(std::string("id name ") + PROGRAM_NAME + " " + VERSION_NUMBER);
+  say("id name " + engine_identity());
   say("id author the Tolvaren developers");
   say("option name Hash type spin default " + std::to_string(DEFAULT_HASH_MB) + " min 1 max " +
       std::to_string(MAX_HASH_MB));

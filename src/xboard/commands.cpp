@@ -117,8 +117,8 @@ constexpr const char *EVAL_FILE_OPTION = "EvalFile";
 void cmd_protover(loop_state_t &state, const char *) {
   write_output(
       "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 "
-      "nps=1 exclude=1 smp=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
-      PROGRAM_NAME, VERSION_NUMBER, BUILD_LABEL, ARCH_LABEL);
+      "nps=1 exclude=1 smp=1 myname=\"%s %s\" myversion=\"%s %s %s\"\n",
+      PROGRAM_NAME, ENGINE_VERSION, ENGINE_VERSION, BUILD_DATE, BUILD_ARCH);
   write_output("feature variants=\"");
   for (const variant_t &variant : VARIANTS) write_output("%s%s", &variant == VARIANTS ? "" : ",", variant.xboard_name);
   write_output("\"\n");
