@@ -237,6 +237,8 @@ while_thinking on_line_while_thinking(uci_session_t &session, const char *line, 
     }
   } else if (word == "uci") {
     answer_uci();
+  } else if (word == "help") {
+    answer_uci_help();
   } else if (word == "debug") {
   } else if (waits_for_the_loop(word)) {
     put_aside_line(line, status);
@@ -613,6 +615,8 @@ bool uci_line(uci_session_t &session, const char *line) {
     cmd_go(session, words);
   else if (word == "bench")
     cmd_bench(words);
+  else if (word == "help")
+    answer_uci_help();
   else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") {
     // Nothing runs that they could stop; nothing to register.
   } else

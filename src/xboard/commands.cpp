@@ -721,6 +721,7 @@ const command_t command_table[] = {
     {"bench", nullptr, cmd_bench, KEPT, FOR_THE_LOOP},
     {"board", nullptr, cmd_board, KEPT, FOR_THE_LOOP},
     {"moves", nullptr, cmd_moves, KEPT, FOR_THE_LOOP},
+    {"help", nullptr, cmd_help, KEPT, ANSWERED},
     {"quit", nullptr, nullptr, STOPS, FOR_THE_LOOP},  // the loop ends at it
     // Lines of the protocol that ask nothing of this engine.
     {".", nullptr, cmd_status, KEPT, ANSWERED},
@@ -824,6 +825,8 @@ void report_table_size(const game_t *game, uint64_t requested) {
     write_output("telluser Transposition table of %u entries (%u MB): no memory for more\n", game->default_hash_size,
                  unsigned(table_megabytes(game->default_hash_size)));
 }
+
+std::span<const command_t> command_rows() { return command_table; }
 
 const command_t *find_command(const char *input) {
   const size_t length = first_word_length(input);
