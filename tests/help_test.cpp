@@ -32,9 +32,9 @@ std::vector<help_line_t> help_lines(const std::string &out, const std::string &h
     const size_t gap = rest.find("  ");
     help.usage = rest.substr(0, gap);
     if (gap != std::string::npos) help.what = rest.substr(rest.find_first_not_of(' ', gap));
-    std::istringstream parts(help.usage);
-    for (std::string part; std::getline(parts, part, ',');) {
-      std::istringstream words(part);
+    std::istringstream alternatives(help.usage);
+    for (std::string alternative; std::getline(alternatives, alternative, ',');) {
+      std::istringstream words(alternative);
       std::string word;
       if (words >> word) help.commands.push_back(word);
     }
