@@ -12,9 +12,14 @@
 #include "rules.h"
 
 inline constexpr const char *PROGRAM_NAME = "Tolvaren";
-inline constexpr const char *VERSION_NUMBER = "83";
-inline constexpr const char *BUILD_LABEL = "[83 Feb  3 2013]";
-inline constexpr const char *ARCH_LABEL = "(i386)";
+// The build's own version, written by the build into a source of their own
+// (cmake/build_version.cmake): the number CMakeLists.txt gives, the day it was built (UTC)
+// and the target it was built for.
+extern const char *const ENGINE_VERSION;  // "0.9.0"
+extern const char *const BUILD_DATE;      // "2027-01-03"
+extern const char *const BUILD_ARCH;      // "x86-64-v2", or the processor on another target
+// "Tolvaren 0.9.0 2027-01-03 x86-64-v2": the banner, the UCI name and the bench's header.
+std::string engine_identity();
 
 // Output ---------------------------------------------------------------------------------
 // Every answer is written whole, however long, with the line ends the format gives.

@@ -12,6 +12,8 @@
 // Answers the "uci" that started it, then runs until "quit" or the end of input; the
 // exit status of the engine.
 int uci_loop();
+// "help": the commands of a UCI session, one "info string" line each.
+void answer_uci_help();
 
 // The options' defaults and ranges.
 inline constexpr int DEFAULT_HASH_MB = 24;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -102,6 +103,10 @@ struct command_t {
   while_analysing_t while_analysing;
 };
 const command_t *find_command(const char *input);
+// Every row of the command table, in order.
+std::span<const command_t> command_rows();
+// "help": a line for each command word, with a few words on what it does.
+void cmd_help(loop_state_t &state, const char *input);
 // Ends the current game and builds the next; false (and no game) when it cannot be built.
 bool replace_game(loop_state_t &state);
 // The root moves an analysis searches: none named (every legal move) when nothing is

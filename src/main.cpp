@@ -13,7 +13,8 @@
 
 namespace {
 
-// "tolvaren bench [depth]": the bench's summary, and the process ends.
+// "tolvaren bench [depth]": the bench's summary, and the process ends. Which build ran it
+// goes to standard error, so that standard output is the summary the testers read.
 int bench_from_command_line(int argc, char **argv) {
   int depth = DEFAULT_BENCH_DEPTH;
   if (argc > 2) {
@@ -24,6 +25,7 @@ int bench_from_command_line(int argc, char **argv) {
     }
     depth = int(number.value);
   }
+  fprintf(stderr, "%s: bench to depth %d\n", engine_identity().c_str(), depth);
   write_output("%s", bench_report(run_bench(depth)).c_str());
   return 0;
 }

@@ -240,7 +240,7 @@ TEST(Commands, ReadByTheirFirstWord) {
   for (const auto &c : cases) {
     const process_result_t r = run_engine(std::string("xboard\n") + c.input);
     EXPECT_EQ(r.status, 0) << c.name;
-    const std::string head = "Tolvaren [83 Feb  3 2013] (i386)\nWelcome.\n#[-]>\n";
+    const std::string head = banner() + "#[-]>\n";
     ASSERT_EQ(r.out.compare(0, head.size(), head), 0) << r.out;
     const std::string reply = r.out.substr(head.size());
     EXPECT_EQ(reply.compare(0, strlen(c.expected), c.expected), 0) << c.name << "\n" << reply;

@@ -9,7 +9,7 @@
 
 namespace {
 
-const std::string BANNER = "Tolvaren [83 Feb  3 2013] (i386)\nWelcome.\n";
+const std::string BANNER = banner();
 
 struct dialogue_t {
   const char *name;

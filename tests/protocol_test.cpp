@@ -14,7 +14,7 @@
 
 namespace {
 
-const std::string BANNER = "Tolvaren [83 Feb  3 2013] (i386)\nWelcome.\n";
+const std::string BANNER = banner();
 
 // What the engine wrote after the banner and the first prompt, for input that starts
 // with "xboard" (which turns the prompt off and answers an empty line).
@@ -28,22 +28,25 @@ std::string reply_to(const std::string &input) {
 
 TEST(Protocol, Dialogues) {
   struct {
-    const char *name, *input, *expected;
+    const char *name, *input;
+    std::string expected;
   } cases[] = {
       {"handshake", "protover 2\n",
        "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 nps=1 exclude=1 "
        "smp=1 "
-       "myname=\"Tolvaren 83\" myversion=\"[83 Feb  3 2013] (i386)\"\n"
-       "feature variants=\"normal,spartan,seirawan,berolina\"\n"
-       "feature option=\"Hash -spin 24 1 65536\"\n"
-       "feature option=\"MultiPV -spin 1 1 256\"\n"
-       "feature option=\"Skill Level -spin 20 0 20\"\n"
-       "feature option=\"UCI_LimitStrength -check 0\"\n"
-       "feature option=\"UCI_Elo -spin 1500 720 2600\"\n"
-       "feature option=\"Use NNUE -check 1\"\n"
-       "feature option=\"EvalFile -file \"\n"
-       "feature option=\"Debug Log File -file \"\n"
-       "feature done=1\n"},
+       "myname=\"Tolvaren " +
+           std::string(ENGINE_VERSION) + "\" myversion=\"" + ENGINE_VERSION + " " + BUILD_DATE + " " + BUILD_ARCH +
+           "\"\n"
+           "feature variants=\"normal,spartan,seirawan,berolina\"\n"
+           "feature option=\"Hash -spin 24 1 65536\"\n"
+           "feature option=\"MultiPV -spin 1 1 256\"\n"
+           "feature option=\"Skill Level -spin 20 0 20\"\n"
+           "feature option=\"UCI_LimitStrength -check 0\"\n"
+           "feature option=\"UCI_Elo -spin 1500 720 2600\"\n"
+           "feature option=\"Use NNUE -check 1\"\n"
+           "feature option=\"EvalFile -file \"\n"
+           "feature option=\"Debug Log File -file \"\n"
+           "feature done=1\n"},
       {"accepted and rejected are silent", "accepted setboard\nrejected variants\naccepted ping\n", ""},
       {"an option never announced", "option x=1\n", "Error (unknown option): x\n"},
       {"variants", "variants\n", "normal\nspartan\nseirawan\nberolina\n"},
@@ -75,8 +78,8 @@ TEST(Protocol, Dialogues) {
   };
   for (const auto &c : cases) {
     const std::string out = reply_to(c.input);
-    EXPECT_EQ(out.substr(0, strlen(c.expected)), c.expected) << c.name << "\n" << out;
-    if (strlen(c.expected) == 0) {
+    EXPECT_EQ(out.substr(0, c.expected.size()), c.expected) << c.name << "\n" << out;
+    if (c.expected.empty()) {
       EXPECT_EQ(out, "") << c.name;
     }
   }

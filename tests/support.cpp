@@ -86,7 +86,9 @@ std::string slurp(const std::string &path) {
 
 }  // namespace
 
-process_result_t run_engine(const std::string &input) {
+std::string banner() { return engine_identity() + "\nWelcome.\n"; }
+
+process_result_t run_engine(const std::string &input, const std::string &arguments) {
   char dir_template[] = "/tmp/tolvaren-test-XXXXXX";
   const char *dir = mkdtemp(dir_template);
   process_result_t result{"", "", -1};
@@ -97,8 +99,8 @@ process_result_t run_engine(const std::string &input) {
     std::ofstream in(in_path, std::ios::binary);
     in << input;
   }
-  const std::string command =
-      std::string("'") + TOLVAREN_BINARY + "' < '" + in_path + "' > '" + out_path + "' 2> '" + err_path + "'";
+  const std::string command = std::string("'") + TOLVAREN_BINARY + "' " + arguments + " < '" + in_path + "' > '" +
+                              out_path + "' 2> '" + err_path + "'";
   const int status = std::system(command.c_str());
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   result.out = slurp(out_path);

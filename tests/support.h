@@ -26,6 +26,10 @@ std::string names(bitboard_t set);
 // The coordinate texts (e2e4, g1f3h, ...) of the game's generated moves, in list order.
 std::string move_texts(const game_t *game, const movelist_t &list);
 
+// The engine's first two lines, as the build names itself: "Tolvaren VERSION DATE ARCH",
+// then "Welcome.".
+std::string banner();
+
 struct process_result_t {
   std::string out;
   std::string err;
@@ -34,8 +38,8 @@ struct process_result_t {
 
 // Runs the engine binary with `input` on standard input and returns what it wrote. The
 // input ends with the file, and the end of input is "quit": a search still running then
-// stops at once.
-process_result_t run_engine(const std::string &input);
+// stops at once. `arguments` go on its command line as they are, through the shell.
+process_result_t run_engine(const std::string &input, const std::string &arguments = "");
 // Runs the engine as an interface does: the input is written at once and kept open until
 // the output holds `until` `times` times (or 30 s pass), then closed.
 process_result_t run_engine_until(const std::string &input, const std::string &until, int times = 1);

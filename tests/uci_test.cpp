@@ -14,7 +14,8 @@
 namespace {
 
 const std::string HANDSHAKE =
-    "id name Tolvaren 83\n"
+    "id name " + engine_identity() +
+    "\n"
     "id author the Tolvaren developers\n"
     "option name Hash type spin default 24 min 1 max 65536\n"
     "option name Clear Hash type button\n"
@@ -73,7 +74,7 @@ std::string last_bestmove(const std::string &text) {
 TEST(Uci, HandshakeComesAfterTheBannerAndEndsThePrompt) {
   const process_result_t r = run_engine("uci\nisready\n");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "Tolvaren [83 Feb  3 2013] (i386)\nWelcome.\n#[-]>\n" + HANDSHAKE + "readyok\n");
+  EXPECT_EQ(r.out, banner() + "#[-]>\n" + HANDSHAKE + "readyok\n");
 }
 
 // Only the first line picks the protocol: later, "uci" is an unknown xboard command.

@@ -61,7 +61,11 @@ std::string bench_report(const bench_result_t &result) {
          " nodes " + speed + " nps\n";
 }
 
-void write_greeting() { write_output("%s %s %s\nWelcome.\n#[-]>", PROGRAM_NAME, BUILD_LABEL, ARCH_LABEL); }
+std::string engine_identity() {
+  return std::string(PROGRAM_NAME) + " " + ENGINE_VERSION + " " + BUILD_DATE + " " + BUILD_ARCH;
+}
+
+void write_greeting() { write_output("%s\nWelcome.\n#[-]>", engine_identity().c_str()); }
 
 const variant_t *variant_named(std::string_view name) {
   for (const variant_t &variant : VARIANTS)

@@ -238,6 +238,8 @@ while_thinking on_line_while_thinking(uci_session_t &session, const char *line, 
     }
   } else if (word == "uci") {
     answer_uci();
+  } else if (word == "help") {
+    answer_uci_help();
   } else if (word == "debug") {
   } else if (waits_for_the_loop(word)) {
     put_aside_line(line, status);
@@ -277,7 +279,7 @@ void wait_for_stop(uci_session_t &session) {
 // Commands ---------------------------------------------------------------------------------
 
 void answer_uci() {
-  say(std::string("id name ") + PROGRAM_NAME + " " + VERSION_NUMBER);
+  say("id name " + engine_identity());
   say("id author the Tolvaren developers");
   say("option name Hash type spin default " + std::to_string(DEFAULT_HASH_MB) + " min 1 max " +
       std::to_string(MAX_HASH_MB));
@@ -618,6 +620,8 @@ bool uci_line(uci_session_t &session, const char *line) {
     cmd_go(session, words);
   else if (word == "bench")
     cmd_bench(words);
+  else if (word == "help")
+    answer_uci_help();
   else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") {
     // Nothing runs that they could stop; nothing to register.
   } else

@@ -120,8 +120,8 @@ constexpr const char *DEBUG_LOG_OPTION = "Debug Log File";
 void cmd_protover(loop_state_t &state, const char *) {
   write_output(
       "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 "
-      "nps=1 exclude=1 smp=1 myname=\"%s %s\" myversion=\"%s %s\"\n",
-      PROGRAM_NAME, VERSION_NUMBER, BUILD_LABEL, ARCH_LABEL);
+      "nps=1 exclude=1 smp=1 myname=\"%s %s\" myversion=\"%s %s %s\"\n",
+      PROGRAM_NAME, ENGINE_VERSION, ENGINE_VERSION, BUILD_DATE, BUILD_ARCH);
   write_output("feature variants=\"");
   for (const variant_t &variant : VARIANTS) write_output("%s%s", &variant == VARIANTS ? "" : ",", variant.xboard_name);
   write_output("\"\n");
@@ -731,6 +731,7 @@ const command_t command_table[] = {
     {"bench", nullptr, cmd_bench, KEPT, FOR_THE_LOOP},
     {"board", nullptr, cmd_board, KEPT, FOR_THE_LOOP},
     {"moves", nullptr, cmd_moves, KEPT, FOR_THE_LOOP},
+    {"help", nullptr, cmd_help, KEPT, ANSWERED},
     {"quit", nullptr, nullptr, STOPS, FOR_THE_LOOP},  // the loop ends at it
     // Lines of the protocol that ask nothing of this engine.
     {".", nullptr, cmd_status, KEPT, ANSWERED},
@@ -834,6 +835,8 @@ void report_table_size(const game_t *game, uint64_t requested) {
     write_output("telluser Transposition table of %u entries (%u MB): no memory for more\n", game->default_hash_size,
                  unsigned(table_megabytes(game->default_hash_size)));
 }
+
+std::span<const command_t> command_rows() { return command_table; }
 
 const command_t *find_command(const char *input) {
   const size_t length = first_word_length(input);
