@@ -96,7 +96,7 @@ TEST(Uci, OptionsAndTheirRefusals) {
        "info string option Move Overhead takes a number from 0 to 5000, not '-5'\n"},
       {"setoption name Ponder value maybe\n", "info string option Ponder takes true or false, not 'maybe'\n"},
       {"setoption name UCI_Variant value crazyhouse\n",
-       "info string unknown variant 'crazyhouse'; this engine plays chess, spartan, seirawan and berolina\n"},
+       "info string unknown variant 'crazyhouse'; this engine plays chess, spartan, seirawan, berolina and chess960\n"},
       {"setoption name Threads value 4\nsetoption name threads value 1024\nsetoption name Threads value 1\n", ""},
       {"setoption name Threads value 0\n", "info string option Threads takes a number from 1 to 1024, not '0'\n"},
       {"setoption name Threads value 1025\n", "info string option Threads takes a number from 1 to 1024, not '1025'\n"},
