@@ -34,7 +34,7 @@ TEST(Protocol, Dialogues) {
        "feature setboard=1 time=1 sigint=0 colors=0 highlight=1 analyze=1 ping=1 memory=1 pause=1 nps=1 exclude=1 "
        "smp=1 "
        "myname=\"Tolvaren 83\" myversion=\"[83 Feb  3 2013] (i386)\"\n"
-       "feature variants=\"normal,spartan,seirawan,berolina\"\n"
+       "feature variants=\"normal,spartan,seirawan,berolina,fischerandom\"\n"
        "feature option=\"Hash -spin 24 1 65536\"\n"
        "feature option=\"MultiPV -spin 1 1 256\"\n"
        "feature option=\"Skill Level -spin 20 0 20\"\n"

@@ -14,8 +14,8 @@ struct variant_name_t {
 
 // Tried in this order; the first name found in the line decides.
 constexpr variant_name_t variant_names[] = {
-    {"normal", create_standard_game}, {"fischerandom", create_chess960_game},        {"berolina", create_berolina_game},
-    {"pocketknight", nullptr},        {"spartan", create_spartan_game}, {"seirawan", create_seirawan_game},
+    {"normal", create_standard_game}, {"fischerandom", create_chess960_game}, {"berolina", create_berolina_game},
+    {"pocketknight", nullptr},        {"spartan", create_spartan_game},       {"seirawan", create_seirawan_game},
 };
 
 }  // namespace
