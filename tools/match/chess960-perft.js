@@ -6,32 +6,8 @@
 'use strict';
 
 const { loadRules } = require('./lib/referee');
+const { chess960Fen } = require('./lib/chess960');
 
-const KNIGHT_PAIRS = [[0, 1], [0, 2], [0, 3], [0, 4], [1, 2], [1, 3], [1, 4], [2, 3], [2, 4], [3, 4]];
-
-// White's back rank of start position n, a1 to h1.
-function backRank(n) {
-  const rank = Array(8).fill(null);
-  const empty = () => rank.map((p, i) => (p ? -1 : i)).filter((i) => i >= 0);
-  rank[2 * (n % 4) + 1] = 'B';
-  n = Math.floor(n / 4);
-  rank[2 * (n % 4)] = 'B';
-  n = Math.floor(n / 4);
-  rank[empty()[n % 6]] = 'Q';
-  n = Math.floor(n / 6);
-  const free = empty();
-  for (const k of KNIGHT_PAIRS[n]) rank[free[k]] = 'N';
-  const rest = empty();
-  rank[rest[0]] = 'R';
-  rank[rest[1]] = 'K';
-  rank[rest[2]] = 'R';
-  return rank.join('');
-}
-
-function startFen(n) {
-  const white = backRank(n);
-  return `${white.toLowerCase()}/pppppppp/8/8/8/8/PPPPPPPP/${white} w KQkq - 0 1`;
-}
 
 const SPECIAL = [
   '4k3/8/8/8/8/8/8/qRK4R w BH - 0 1',
@@ -74,7 +50,7 @@ loadRules().then((lib) => {
     '# attacked squares, with king or rook on their destinations. Counted with an independent rules',
     '# library (npm package ffish 0.7.10) by tools/match/chess960-perft.js.',
   ];
-  for (let n = 0; n < 960; n++) out.push(line(lib, startFen(n), n % 10 === 0 ? 4 : 2));
+  for (let n = 0; n < 960; n++) out.push(line(lib, chess960Fen(n), n % 10 === 0 ? 4 : 2));
   for (const fen of SPECIAL) out.push(line(lib, fen, 4));
   process.stdout.write(out.join('\n') + '\n');
 });
