@@ -180,10 +180,10 @@ TEST(VariantByName, AnUnknownNameIsRefusedAndTheGameGoesOn) {
   end_game(state.game);
 }
 
-TEST(VariantByName, AnnouncedVariantsIncludeBerolina) {
+TEST(VariantByName, AnnouncedVariantsIncludeBerolinaAndFischerandom) {
   std::vector<std::string> names;
   for (const variant_t &variant : VARIANTS) names.emplace_back(variant.xboard_name);
-  EXPECT_EQ(names, (std::vector<std::string>{"normal", "spartan", "seirawan", "berolina"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"normal", "spartan", "seirawan", "berolina", "fischerandom"}));
 }
 
 TEST(VariantByName, BerolinaGameStartsWithoutWarnings) {
