@@ -182,7 +182,7 @@ async function runMatch(options, out = process.stdout) {
   const date = new Date();
   const site = os.hostname();
 
-  const openingText = fenLists.size ? `openings from ${options.openings || options.openingsDir}${options.shuffle ? ' (shuffled)' : ''}` : `${options.randomPlies} random plies`;
+  const openingText = fenLists.size ? `openings from ${options.openings || options.openingsDir}${options.shuffle ? ' (shuffled)' : ''}` : `${options.randomPlies} random plies${variants.includes('fischerandom') ? ' (fischerandom: a shuffled start a pair)' : ''}`;
   const amount = sprt
     ? `SPRT elo0 ${sprt.elo0}, elo1 ${sprt.elo1}, alpha ${sprt.alpha}, beta ${sprt.beta}, at most ${planned} games`
     : `${planned} game${planned === 1 ? '' : 's'}`;
