@@ -42,12 +42,12 @@ struct variant_t {
   game_kinds kind;
   const char *xboard_name;  // "normal", "spartan", ...
   const char *uci_name;     // "chess", "spartan", ...
+  bool chess960;            // the orthodox game with Chess960's castling
 };
 inline constexpr variant_t VARIANTS[] = {
-    {STANDARD_GAME, "normal", "chess"},
-    {SPARTAN_GAME, "spartan", "spartan"},
-    {SEIRAWAN_GAME, "seirawan", "seirawan"},
-    {BEROLINA_GAME, "berolina", "berolina"},
+    {STANDARD_GAME, "normal", "chess", false},         {SPARTAN_GAME, "spartan", "spartan", false},
+    {SEIRAWAN_GAME, "seirawan", "seirawan", false},    {BEROLINA_GAME, "berolina", "berolina", false},
+    {STANDARD_GAME, "fischerandom", "chess960", true},
 };
 // The game either protocol calls `name`, exactly; none for any other name.
 const variant_t *variant_named(std::string_view name);

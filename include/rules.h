@@ -42,6 +42,7 @@ struct rules_t {
   int16_t piece_table[NUM_PHASES][NUM_PIECE_TYPES][64];
   bool own_square_tables;  // the game's pieces have tables of their own, not the centre's share
   bool tracks_improving;   // the search prunes by whether the side's static score rose or fell
+  bool chess960;           // castling with a king and rooks on any back-rank files, the rook named
 };
 
 // The games ------------------------------------------------------------------------
@@ -51,3 +52,7 @@ static_assert(NUM_GAMES == sizeof game_eval_weights / sizeof game_eval_weights[0
 // Builds the four records; needs the movement tables (initialise_movement_tables).
 void initialise_rules();
 const rules_t &rules_of(game_kinds kind);
+// Chess960: the orthodox game from a shuffled back rank, with its castling. It shares the
+// orthodox game's kind, weights and network.
+const rules_t &chess960_rules();
+const rules_t &rules_for(game_kinds kind, bool chess960);

@@ -26,6 +26,8 @@ inline constexpr int MAX_MOVE_OVERHEAD_MS = 5000;
 struct uci_session_t {
   game_t *game = nullptr;
   game_kinds variant = STANDARD_GAME;
+  bool variant_chess960 = false;  // UCI_Variant chess960
+  bool chess960 = false;          // UCI_Chess960: the orthodox game with Chess960's castling
   int hash_mb = DEFAULT_HASH_MB;
   bool ponder = false;
   bool analyse_mode = false;

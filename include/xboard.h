@@ -24,6 +24,7 @@ game_t *create_standard_game();
 game_t *create_seirawan_game();
 game_t *create_berolina_game();
 game_t *create_spartan_game();
+game_t *create_chess960_game();
 // The constructor of the first game named in a "variant" line, or none (also for the
 // games named only to be refused).
 variant_constructor_t variant_by_name(const char *line);
@@ -62,6 +63,7 @@ struct loop_state_t {
   uint64_t excluded_key = 0;
   uint32_t excluded_ply = 0;
   game_kinds variant;  // the game "new" and the implicit games build
+  bool chess960;       // that game with Chess960's castling ("variant fischerandom")
   movelist_t movelist;
   bool prompt;      // the prompt before each line; "xboard" turns it off
   bool post;        // thinking output: "post" and "analyze" turn it on, "nopost" off

@@ -75,6 +75,7 @@ std::string variant_label(variant v) {
     case variant::spartan: return "spartan";
     case variant::seirawan: return "seirawan";
     case variant::berolina: return "berolina";
+    case variant::chess960: return "chess960";
   }
   return "";
 }
@@ -123,7 +124,8 @@ TEST_P(PlayAndTakeBack, RestoresBoardHistoryAndRepetitionCounts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllGames, PlayAndTakeBack,
-                         ::testing::Values(variant::standard, variant::spartan, variant::seirawan, variant::berolina),
+                         ::testing::Values(variant::standard, variant::spartan, variant::seirawan, variant::berolina,
+                                           variant::chess960),
                          [](const auto &param) { return variant_label(param.param); });
 
 TEST(TakeBack, AtTheStartDoesNothing) {

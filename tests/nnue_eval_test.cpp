@@ -34,7 +34,8 @@ namespace {
 
 game_kinds kind_of(variant v) {
   switch (v) {
-    case variant::standard: return STANDARD_GAME;
+    case variant::standard:
+    case variant::chess960: return STANDARD_GAME;
     case variant::spartan: return SPARTAN_GAME;
     case variant::seirawan: return SEIRAWAN_GAME;
     case variant::berolina: return BEROLINA_GAME;

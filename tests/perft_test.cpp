@@ -84,7 +84,8 @@ INSTANTIATE_TEST_SUITE_P(AllGames, PerftReference,
                          ::testing::Values(perft_file_t{"orthodox.epd", variant::standard},
                                            perft_file_t{"spartan.epd", variant::spartan},
                                            perft_file_t{"seirawan.epd", variant::seirawan},
-                                           perft_file_t{"berolina.epd", variant::berolina}),
+                                           perft_file_t{"berolina.epd", variant::berolina},
+                                           perft_file_t{"chess960.epd", variant::chess960}),
                          [](const auto &param) {
                            std::string name = param.param.file;
                            return name.substr(0, name.find('.'));

@@ -37,7 +37,7 @@ TEST(Protocol, Dialogues) {
        "myname=\"Tolvaren " +
            std::string(ENGINE_VERSION) + "\" myversion=\"" + ENGINE_VERSION + " " + BUILD_DATE + " " + BUILD_ARCH +
            "\"\n"
-           "feature variants=\"normal,spartan,seirawan,berolina\"\n"
+           "feature variants=\"normal,spartan,seirawan,berolina,fischerandom\"\n"
            "feature option=\"Hash -spin 24 1 65536\"\n"
            "feature option=\"MultiPV -spin 1 1 256\"\n"
            "feature option=\"Skill Level -spin 20 0 20\"\n"

@@ -31,6 +31,7 @@ game_t *make_game(variant v, const char *fen) {
     case variant::spartan: game = create_spartan_game(); break;
     case variant::seirawan: game = create_seirawan_game(); break;
     case variant::berolina: game = create_berolina_game(); break;
+    case variant::chess960: game = create_chess960_game(); break;
   }
   set_transposition_table_size(game, 1024);
   start_new_game(game);

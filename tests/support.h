@@ -10,7 +10,7 @@
 // Builds the program-wide tables once, as start-up does.
 void ensure_engine_initialised();
 
-enum class variant { standard, spartan, seirawan, berolina };
+enum class variant { standard, spartan, seirawan, berolina, chess960 };
 
 // A started game of the variant (its constructor also installs the variant's tables),
 // optionally set up from a FEN text. Release it with end_game.

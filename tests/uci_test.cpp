@@ -20,8 +20,9 @@ const std::string HANDSHAKE =
     "option name Hash type spin default 24 min 1 max 65536\n"
     "option name Clear Hash type button\n"
     "option name Ponder type check default false\n"
-    "option name UCI_Variant type combo default chess var chess var spartan var seirawan var berolina\n"
+    "option name UCI_Variant type combo default chess var chess var spartan var seirawan var berolina var chess960\n"
     "option name UCI_AnalyseMode type check default false\n"
+    "option name UCI_Chess960 type check default false\n"
     "option name Threads type spin default 1 min 1 max 1024\n"
     "option name MultiPV type spin default 1 min 1 max 256\n"
     "option name Skill Level type spin default 20 min 0 max 20\n"
@@ -98,7 +99,7 @@ TEST(Uci, OptionsAndTheirRefusals) {
        "info string option Move Overhead takes a number from 0 to 5000, not '-5'\n"},
       {"setoption name Ponder value maybe\n", "info string option Ponder takes true or false, not 'maybe'\n"},
       {"setoption name UCI_Variant value crazyhouse\n",
-       "info string unknown variant 'crazyhouse'; this engine plays chess, spartan, seirawan and berolina\n"},
+       "info string unknown variant 'crazyhouse'; this engine plays chess, spartan, seirawan, berolina and chess960\n"},
       {"setoption name Threads value 4\nsetoption name threads value 1024\nsetoption name Threads value 1\n", ""},
       {"setoption name Threads value 0\n", "info string option Threads takes a number from 1 to 1024, not '0'\n"},
       {"setoption name Threads value 1025\n", "info string option Threads takes a number from 1 to 1024, not '1025'\n"},

@@ -138,11 +138,11 @@ INSTANTIATE_TEST_SUITE_P(Lines, VariantByName,
                                            by_name_case_t{"variant berolina", create_berolina_game},
                                            by_name_case_t{"variant spartan", create_spartan_game},
                                            by_name_case_t{"variant seirawan", create_seirawan_game},
-                                           by_name_case_t{"variant fischerandom", nullptr},
+                                           by_name_case_t{"variant fischerandom", create_chess960_game},
                                            by_name_case_t{"variant pocketknight", nullptr},
                                            by_name_case_t{"variant shogi", nullptr}, by_name_case_t{"variant", nullptr},
                                            by_name_case_t{"variant seirawan normal", create_standard_game},
-                                           by_name_case_t{"variant fischerandom spartan", nullptr}),
+                                           by_name_case_t{"variant fischerandom spartan", create_chess960_game}),
                          [](const auto &param) {
                            std::string name = param.param.line;
                            for (char &ch : name)
@@ -161,7 +161,7 @@ TEST(VariantByName, AnUnknownNameIsRefusedAndTheGameGoesOn) {
   ASSERT_TRUE(input_move(state.game, "e2e4"));
   state.in_play = false;
   for (const char *text :
-       {"variant fischerandom", "variant pocketknight", "variant crazyhouse", "variant spartan normal", "variant"}) {
+       {"variant capablanca", "variant pocketknight", "variant crazyhouse", "variant spartan normal", "variant"}) {
     line = text;
     testing::internal::CaptureStdout();
     ASSERT_TRUE(dispatch_line(state, line.data()));
@@ -180,10 +180,10 @@ TEST(VariantByName, AnUnknownNameIsRefusedAndTheGameGoesOn) {
   end_game(state.game);
 }
 
-TEST(VariantByName, AnnouncedVariantsIncludeBerolina) {
+TEST(VariantByName, AnnouncedVariantsIncludeBerolinaAndFischerandom) {
   std::vector<std::string> names;
   for (const variant_t &variant : VARIANTS) names.emplace_back(variant.xboard_name);
-  EXPECT_EQ(names, (std::vector<std::string>{"normal", "spartan", "seirawan", "berolina"}));
+  EXPECT_EQ(names, (std::vector<std::string>{"normal", "spartan", "seirawan", "berolina", "fischerandom"}));
 }
 
 TEST(VariantByName, BerolinaGameStartsWithoutWarnings) {

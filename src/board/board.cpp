@@ -37,7 +37,24 @@ inline void toggle_gate(board_t &board, move_t move) {
 // neither (a knight in a game without hands) leaves the key alone. `init` and
 // `holdings` may be those on either side of a move: the pieces still marked unmoved
 // stand where they stood.
+// Chess960: an unmoved king castles with each unmoved rook of its back rank, short with
+// the one on its right, long with the one on its left; the position marks at most one
+// on each side.
+uint64_t chess960_rights_key(const board_t &board, bitboard_t init) {
+  uint64_t key = 0;
+  for (int side = WHITE; side <= BLACK; side++) {
+    const bitboard_t back = board_rank[side == WHITE ? 0 : 7] & board.bbc[side] & init;
+    const bitboard_t kings = back & board.bbp[KING];
+    if (!kings) continue;
+    const int king = bitscan(kings);
+    for (bitboard_t rooks = back & board.bbp[ROOK]; rooks; rooks &= rooks - 1)
+      key ^= castling_key[side][bitscan(rooks) > king ? 0 : 1];
+  }
+  return key;
+}
+
 uint64_t rights_key(const board_t &board, bitboard_t init, const int16_t *holdings) {
+  if (board.rules && board.rules->chess960) return chess960_rights_key(board, init);
   uint64_t key = 0;
   const bitboard_t kings = init & board.bbp[KING];
   for (int side = WHITE; side <= BLACK; side++) {

@@ -46,6 +46,16 @@ int find_castling(const movelist_t &list, const char *text) {
   return -1;
 }
 
+// A Chess960 castling written as the king taking its own rook.
+int find_king_takes_rook(const movelist_t &list, int from, int rook) {
+  for (int n = 0; n < list.num_moves; n++) {
+    const move_t move = list.move[n];
+    if (is_castle_move(move) && get_move_from(move) == from && get_record_square(get_move_pickup(move, 1)) == rook)
+      return n;
+  }
+  return -1;
+}
+
 // The piece a promotion written without a letter makes, as interfaces assume: a queen,
 // or for Spartan hoplites the general, the strongest piece they may become; -1 when the
 // side may promote to neither.
@@ -87,6 +97,8 @@ int find_move(const rules_t &rules, const movelist_t &list, const char *text) {
   if (strlen(text) < 4) return -1;
 
   const int from = read_square(text), to = read_square(text + 2);  // -1 matches no move
+  if (rules.chess960 && !text[4])
+    if (const int castling = find_king_takes_rook(list, from, to); castling >= 0) return castling;
   int n = validate_move(&list, from, to);
   if (!text[4]) {
     if (n < 0 || !is_promotion_move(list.move[n])) return n;

@@ -113,6 +113,38 @@ const char *read_castling(board_t &board, const char *p) {
   return p;
 }
 
+// Chess960 castling rights name the rook: K and Q the outermost rook on the king's right
+// and left, a file letter (A-H for White, a-h for Black) the rook on that file. The
+// king and the named rooks, one on each side of it at most, are the side's only unmoved
+// back-rank pieces; a letter with no rook of the side there, or no king on its back
+// rank, gives nothing.
+const char *read_chess960_castling(board_t &board, const char *p) {
+  bitboard_t rights = 0;
+  for (; *p && !is_blank(*p); p++) {
+    const char c = *p;
+    const sides side = isupper(static_cast<unsigned char>(c)) ? WHITE : BLACK;
+    const int base = side == WHITE ? 0 : BLACK_RANK_SHIFT;
+    const bitboard_t back = board_rank[side == WHITE ? 0 : 7] & board.bbc[side];
+    const bitboard_t kings = back & board.bbp[KING], rooks = back & board.bbp[ROOK];
+    if (!kings) continue;
+    const int king = bitscan(kings);
+    const bitboard_t right_rooks = rooks & ~(2 * square_bitboards[king] - 1),
+                     left_rooks = rooks & (square_bitboards[king] - 1);
+    const char letter = char(tolower(static_cast<unsigned char>(c)));
+    bitboard_t rook = 0;
+    if (letter == 'k' && right_rooks)
+      rook = square_bitboards[63 - std::countl_zero(right_rooks)];
+    else if (letter == 'q' && left_rooks)
+      rook = square_bitboards[bitscan(left_rooks)];
+    else if (letter >= 'a' && letter <= 'h')
+      rook = rooks & square_bitboards[base + letter - 'a'];
+    const bitboard_t wing = (rook & right_rooks) ? right_rooks : left_rooks;
+    if (rook && !(rights & wing)) rights |= rook | kings;
+  }
+  board.init = (board.init & ~BACK_RANKS) | rights;
+  return *p ? p + 1 : p;
+}
+
 // A king marked on its home square castles with whatever unmoved piece of its side
 // stands marked in a corner, so a corner mark stands only under a rook of that side: a
 // knight or queen on h1 gets no castling (nor, in Seirawan, a gating right there).
@@ -202,9 +234,17 @@ void setup_fen_position(game_t *game, const char *str) {
   if (*p == 'b') board.side_to_move = BLACK;
   if (*p) p = skip_blanks(p + 1);
 
-  if (!isdigit(static_cast<unsigned char>(*p))) p = read_castling(board, p);
-  board.init &= board.bbc[WHITE] | board.bbc[BLACK];
-  drop_castlings_without_rooks(board);
+  if (board.rules->chess960) {
+    // Counters right after the side to move: every castling the position shows is allowed.
+    if (isdigit(static_cast<unsigned char>(*p)))
+      read_chess960_castling(board, "KQkq");
+    else
+      p = read_chess960_castling(board, p);
+  } else {
+    if (!isdigit(static_cast<unsigned char>(*p))) p = read_castling(board, p);
+    board.init &= board.bbc[WHITE] | board.bbc[BLACK];
+    drop_castlings_without_rooks(board);
+  }
 
   p = skip_blanks(p);
   p = read_en_passant(board, p);
@@ -298,7 +338,8 @@ const char *fen_text_fault(const rules_t &rules, const char *fen) {
   if (count > 1 && !(lengths[1] == 1 && fields[1][0] == '-')) {
     for (size_t n = 0; n < lengths[1]; n++) {
       const char c = fields[1][n];
-      const bool gating_file = rules.hand_pieces && ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h'));
+      const bool gating_file =
+          (rules.hand_pieces || rules.chess960) && ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h'));
       if (!strchr("KQkq", c) && !gating_file) return "the castling field has a letter it cannot have";
     }
   }

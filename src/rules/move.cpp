@@ -53,6 +53,8 @@ std::string move_string(const rules_t &rules, move_t move) {
 std::string move_coordinates(const rules_t &rules, move_t move) {
   if (move == 0 || is_drop_move(move) || get_move_pickups(move) == 0) return move_string(rules, move);
   int from = get_move_from(move), to = get_move_to(move);
+  // Chess960 castling is written as the king taking its own rook.
+  if (rules.chess960 && is_castle_move(move)) to = get_record_square(get_move_pickup(move, 1));
   char letter = 0;
   if (is_promotion_move(move)) letter = char(tolower(rules.symbols[get_record_piece(get_move_drop(move, 0))]));
   if (is_gate_move(move)) {

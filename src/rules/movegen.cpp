@@ -103,11 +103,11 @@ void add_pawn_moves(generation_t &g, bitboard_t pawns, const bitboard_t *step, c
   }
 }
 
-bool castling_squares_safe(const board_t &board, sides side, bitboard_t safe) {
+// No enemy piece attacks a square of `safe` with the board occupied as `occ`.
+bool castling_squares_safe(const board_t &board, sides side, bitboard_t safe, bitboard_t occ) {
   bitboard_t near = 0;
   for (bitboard_t bb = safe; bb; bb &= bb - 1) near |= super[bitscan(bb)];
   bitboard_t enemies = board.bbc[next_side[side]] & near;
-  const bitboard_t occ = board.occ | safe;
   while (enemies) {
     const int type = board.piece[bitscan(enemies)];
     bitboard_t group = enemies & board.bbp[type];
@@ -124,11 +124,42 @@ void add_castling(generation_t &g, bitboard_t kings, bitboard_t to_mask, bitboar
   const bitboard_t own = board.bbc[g.side];
   if ((board.init & mask) != mask || (own & mask) != mask || !(mask & kings)) return;
   if ((free & board.occ) || !(free & to_mask)) return;
-  if (!castling_squares_safe(board, g.side, safe)) return;
+  if (!castling_squares_safe(board, g.side, safe, board.occ | safe)) return;
   const int king_from = bitscan(kings & mask);
   const int corner_from = bitscan(mask & ~square_bitboards[king_from]);
   add_move(g.list, encode_castle_move(g.side, king_from, board.piece[corner_from], corner_from, king_dest,
                                       king_dest + corner_offset));
+}
+
+// The squares of a rank from `a` to `b`, both included, in either order.
+bitboard_t rank_span(int a, int b) {
+  const int low = a < b ? a : b, high = a < b ? b : a;
+  return (2ULL << high) - (1ULL << low);
+}
+
+// Chess960: the unmoved king castles with an unmoved rook of its back rank, ending on g1
+// and f1 (the rook on its right) or c1 and d1 (on its left). Every square either piece
+// crosses or reaches is empty but for the two of them; no square of the king's way, from
+// its own to its destination, is attacked, with the rook already lifted, since it may
+// stand between an enemy and the king's destination.
+void add_chess960_castling(generation_t &g, bitboard_t kings, bitboard_t to_mask) {
+  const board_t &board = g.board;
+  const int base = g.side == WHITE ? 0 : BLACK_RANK_SHIFT;
+  const bitboard_t back = board_rank[g.side == WHITE ? 0 : 7];
+  if (!(kings & back)) return;
+  const int king_from = bitscan(kings & back);
+  for (bitboard_t rooks = board.init & board.bbp[ROOK] & board.bbc[g.side] & back; rooks; rooks &= rooks - 1) {
+    const int rook_from = bitscan(rooks);
+    const bool short_side = rook_from > king_from;
+    const int king_to = base + (short_side ? SHORT_CASTLE_KING_DEST : LONG_CASTLE_KING_DEST);
+    const int rook_to = short_side ? king_to - 1 : king_to + 1;
+    if (!(to_mask & square_bitboards[king_to])) continue;
+    const bitboard_t movers = square_bitboards[king_from] | square_bitboards[rook_from];
+    if (board.occ & ~movers & (rank_span(king_from, king_to) | rank_span(rook_from, rook_to))) continue;
+    const bitboard_t way = rank_span(king_from, king_to);
+    if (!castling_squares_safe(board, g.side, way, (board.occ & ~square_bitboards[rook_from]) | way)) continue;
+    add_move(g.list, encode_castle_move(g.side, king_from, ROOK, rook_from, king_to, rook_to));
+  }
 }
 
 }  // namespace
@@ -159,7 +190,9 @@ void generate_moves_mask(movelist_t &movelist, const board_t &board, bitboard_t 
   add_pawn_moves(g, from & board.bbp[HOPLITE], hoplites.step, hoplites.step2, hoplites.attack, board_rank[0], to_mask);
 
   const bitboard_t kings = from & board.init & board.bbp[KING];
-  if (kings) {
+  if (kings && board.rules->chess960) {
+    add_chess960_castling(g, kings, to_mask);
+  } else if (kings) {
     add_castling(g, kings, to_mask, short_castle_mask[side_to_move], short_castle_free[side_to_move],
                  short_castle_safe[side_to_move], short_castle_king_dest[side_to_move], -1);
     add_castling(g, kings, to_mask, long_castle_mask[side_to_move], long_castle_free[side_to_move],

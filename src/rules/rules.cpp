@@ -42,6 +42,7 @@ constexpr army_t ARMIES[NUM_GAMES] = {
 };
 
 rules_t all_rules[NUM_GAMES];
+rules_t fischer_random_rules;
 
 void build_rules(rules_t &rules, game_kinds kind, const army_t &army, const eval_weights_t &weights) {
   rules.name = army.name;
@@ -68,6 +69,13 @@ void build_rules(rules_t &rules, game_kinds kind, const army_t &army, const eval
 void initialise_rules() {
   for (int kind = 0; kind < NUM_GAMES; kind++)
     build_rules(all_rules[kind], game_kinds(kind), ARMIES[kind], game_eval_weights[kind]);
+  fischer_random_rules = all_rules[STANDARD_GAME];
+  fischer_random_rules.name = "Chess960";
+  fischer_random_rules.chess960 = true;
 }
 
 const rules_t &rules_of(game_kinds kind) { return all_rules[kind]; }
+const rules_t &chess960_rules() { return fischer_random_rules; }
+const rules_t &rules_for(game_kinds kind, bool chess960) {
+  return chess960 && kind == STANDARD_GAME ? fischer_random_rules : all_rules[kind];
+}

@@ -97,7 +97,7 @@ void set_hash(uci_session_t &session, int mb) {
 // A new game record of the chosen variant at its start position; the last one stays
 // when memory is short.
 bool new_game(uci_session_t &session) {
-  game_t *game = create_variant_game(rules_of(session.variant));
+  game_t *game = create_variant_game(rules_for(session.variant, session.variant_chess960 || session.chess960));
   if (!game) {
     tell("no memory for a new game");
     return false;
@@ -124,7 +124,8 @@ bool new_game(uci_session_t &session) {
 }
 
 // Moves as the interface writes them: e2e4, e7e8q, g1f3h (gating), e1g1 (castling as
-// the king's move), h1e1h (castling that gates on the rook's square), d2c1k.
+// the king's move; e1h1, the king taking its rook, in Chess960), h1e1h (castling that
+// gates on the rook's square), d2c1k.
 std::string move_text(const game_t *game, move_t move) { return move_coordinates(*game->board.rules, move); }
 
 // Thinking output --------------------------------------------------------------------------
@@ -289,6 +290,7 @@ void answer_uci() {
   for (const variant_t &variant : VARIANTS) variants += std::string(" var ") + variant.uci_name;
   say(variants);
   say("option name UCI_AnalyseMode type check default false");
+  say("option name UCI_Chess960 type check default false");
   say("option name Threads type spin default 1 min 1 max " + std::to_string(MAX_THREADS));
   say("option name MultiPV type spin default 1 min 1 max " + std::to_string(MAX_MULTIPV));
   say("option name Skill Level type spin default " + std::to_string(MAX_SKILL_LEVEL) + " min 0 max " +
@@ -374,15 +376,21 @@ void cmd_setoption(uci_session_t &session, const std::vector<std::string> &words
   } else if (key == "use nnue") {
     if (read_check(name, value, session.use_network) && session.game)
       session.game->limits.use_network = session.use_network;
+  } else if (key == "uci_chess960") {
+    const bool before = session.chess960;
+    if (read_check(name, value, session.chess960) && session.chess960 != before && !new_game(session))
+      session.chess960 = before;
   } else if (key == "uci_variant") {
     // Interfaces write "normal" for chess too, as xboard does.
     if (const variant_t *variant = variant_named(lower(value))) {
       const game_kinds before = session.variant;
+      const bool before_chess960 = session.variant_chess960;
       session.variant = variant->kind;
-      if (!new_game(session)) session.variant = before;
+      session.variant_chess960 = variant->chess960;
+      if (!new_game(session)) session.variant = before, session.variant_chess960 = before_chess960;
       return;
     }
-    tell("unknown variant '" + value + "'; this engine plays chess, spartan, seirawan and berolina");
+    tell("unknown variant '" + value + "'; this engine plays chess, spartan, seirawan, berolina and chess960");
   } else {
     tell("no such option: " + name);
   }

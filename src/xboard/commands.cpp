@@ -250,6 +250,7 @@ void cmd_variant(loop_state_t &state, const char *input) {
     return;
   }
   state.variant = chosen->kind;
+  state.chess960 = chosen->chess960;
   const bool analysing = state.game && state.game->limits.analysing;
   if (!replace_game(state)) return;
   state.game->limits.analysing = analysing;
@@ -261,6 +262,7 @@ void cmd_variant(loop_state_t &state, const char *input) {
 void cmd_new(loop_state_t &state, const char *) {
   const bool analysing = state.game && state.game->limits.analysing;
   state.variant = STANDARD_GAME;
+  state.chess960 = false;
   if (!replace_game(state)) return;
   if (analysing) {
     state.game->limits.analysing = true;
@@ -629,7 +631,7 @@ void cmd_perft(loop_state_t &state, const char *input, bool divide) {
   // Before any game: the start position of the selected variant, in a game of its own.
   game_t *game = state.game;
   if (!game) {
-    game = create_variant_game(rules_of(state.variant));
+    game = create_variant_game(rules_for(state.variant, state.chess960));
     if (!game) return;
     set_transposition_table_size(game, 1);
     start_new_game(game);
@@ -808,7 +810,7 @@ bool replace_game(loop_state_t &state) {
   end_game(state.game);
   state.result_shown = false;
   state.excluded.clear();
-  state.game = create_variant_game(rules_of(state.variant));
+  state.game = create_variant_game(rules_for(state.variant, state.chess960));
   if (!state.game) {
     write_output("telluser Could not initialise game!\n");
     return false;

@@ -119,6 +119,7 @@ void init_loop_state(loop_state_t &state) {
   state.control = clock_setting_t{};
   state.control_set = false;
   state.variant = STANDARD_GAME;
+  state.chess960 = false;
   state.movelist.num_moves = state.movelist.cur_move = 0;
   state.prompt = true;
   state.post = true;

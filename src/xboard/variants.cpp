@@ -1,4 +1,4 @@
-// The four games: each constructor builds a game record that points to its game's rules.
+// The games: each constructor builds a game record that points to its game's rules.
 
 #include <cstring>
 
@@ -14,8 +14,8 @@ struct variant_name_t {
 
 // Tried in this order; the first name found in the line decides.
 constexpr variant_name_t variant_names[] = {
-    {"normal", create_standard_game}, {"fischerandom", nullptr},        {"berolina", create_berolina_game},
-    {"pocketknight", nullptr},        {"spartan", create_spartan_game}, {"seirawan", create_seirawan_game},
+    {"normal", create_standard_game}, {"fischerandom", create_chess960_game}, {"berolina", create_berolina_game},
+    {"pocketknight", nullptr},        {"spartan", create_spartan_game},       {"seirawan", create_seirawan_game},
 };
 
 }  // namespace
@@ -24,6 +24,7 @@ game_t *create_standard_game() { return create_variant_game(rules_of(STANDARD_GA
 game_t *create_seirawan_game() { return create_variant_game(rules_of(SEIRAWAN_GAME)); }
 game_t *create_berolina_game() { return create_variant_game(rules_of(BEROLINA_GAME)); }
 game_t *create_spartan_game() { return create_variant_game(rules_of(SPARTAN_GAME)); }
+game_t *create_chess960_game() { return create_variant_game(chess960_rules()); }
 
 variant_constructor_t variant_by_name(const char *line) {
   for (const variant_name_t &entry : variant_names)

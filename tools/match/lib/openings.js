@@ -51,6 +51,12 @@ function randomOpening(lib, variant, seed, index, plies) {
   throw new Error(`no opening of ${plies} plies found for ${variant}`);
 }
 
+// The Chess960 start position (by number) of opening `index`: drawn from the seed, so
+// that each pair of games starts from another shuffled back rank.
+function chess960Start(seed, index) {
+  return Math.floor(makeRandom(hashString(`${seed}:fischerandom:${index}`))() * 960);
+}
+
 // The positions of an openings file: one FEN a line; ";" starts a comment, blank lines are
 // skipped. Each FEN is checked by the referee for `variant`; a bad one is an error naming
 // its line. With a seed, the order is shuffled (Fisher-Yates) from it.
@@ -87,4 +93,4 @@ function parseOpenings(lib, text, variant, name = 'openings') {
   return fens;
 }
 
-module.exports = { randomOpening, readOpenings, parseOpenings, makeRandom, hashString };
+module.exports = { randomOpening, readOpenings, parseOpenings, chess960Start, makeRandom, hashString };

@@ -22,7 +22,7 @@ Engines
   --engine1-dir DIR, --engine2-dir DIR
                                    working directory of the engine
 Games
-  --variants LIST                  comma-separated: normal,spartan,seirawan,berolina
+  --variants LIST                  comma-separated: normal,spartan,seirawan,berolina,fischerandom
                                    (default normal)
   --games N                        games per variant, each opening played twice with
                                    colours reversed (default 2)

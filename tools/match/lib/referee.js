@@ -18,6 +18,9 @@ const VARIANTS = {
   spartan: { library: 'spartan', pgn: 'spartan' },
   seirawan: { library: 'seirawan', pgn: 'seirawan' },
   berolina: { library: 'berolina', pgn: 'berolina' },
+  // Orthodox chess from a shuffled back rank; the library writes its castling as the king
+  // taking its own rook (e1h1), as UCI_Chess960 engines do.
+  fischerandom: { library: 'chess', pgn: 'Chess960', chess960: true },
 };
 
 let loaded = null;
@@ -78,7 +81,8 @@ class Referee {
     this.lib = lib;
     this.variant = variant;
     this.info = variantInfo(variant);
-    this.ownBoard = fen ? new lib.Board(this.info.library, fen) : new lib.Board(this.info.library);
+    if (this.info.chess960) this.ownBoard = new lib.Board(this.info.library, fen || lib.startingFen(this.info.library), true);
+    else this.ownBoard = fen ? new lib.Board(this.info.library, fen) : new lib.Board(this.info.library);
     activeLibraryVariant = this.info.library;
     this.startFen = this.board.fen();
     this.moves = []; // referee move strings in order
@@ -162,7 +166,7 @@ class Referee {
     if (legal.includes(plain)) return plain;
     // The king taking its own rook: castling towards that rook.
     const ownRook = this.turn() === 'w' ? 'R' : 'r';
-    if (from === this.kingSquare() && from[1] === to[1] && this.pieceOn(to) === ownRook) {
+    if (!this.info.chess960 && from === this.kingSquare() && from[1] === to[1] && this.pieceOn(to) === ownRook) {
       const dest = (to[0] > from[0] ? 'g' : 'c') + from.slice(1);
       if (legal.includes(from + dest + letter)) return from + dest + letter;
     }
@@ -173,6 +177,12 @@ class Referee {
     const king = this.kingSquare();
     if (!king) return null;
     const rank = king.slice(1);
+    if (this.info.chess960) {
+      // The king takes its own rook on the side named.
+      const ownRook = this.turn() === 'w' ? 'R' : 'r';
+      const found = legal.find((m) => m.length === 4 && m.startsWith(king) && m[3] === rank && (m[2] > king[0]) === kingSide && this.pieceOn(m.slice(2)) === ownRook);
+      return !letter && found ? found : null;
+    }
     const dest = (kingSide ? 'g' : 'c') + rank;
     if (!letter) return legal.includes(king + dest) ? king + dest : null;
     const piece = letter.toLowerCase();

@@ -7,7 +7,8 @@ const fs = require('fs');
 const os = require('os');
 const path = require('path');
 const { loadRules, variantInfo } = require('./referee');
-const { randomOpening, readOpenings } = require('./openings');
+const { randomOpening, readOpenings, chess960Start } = require('./openings');
+const { chess960Fen } = require('./chess960');
 const { Sprt, verdictText } = require('./sprt');
 const { playGame, createEngine } = require('./game');
 const { gameToPgn } = require('./pgn');
@@ -127,9 +128,12 @@ async function runMatch(options, out = process.stdout) {
     const key = `${variant}:${index}`;
     if (!openings.has(key)) {
       const fens = fenLists.get(variant);
+      // Chess960 without a file: a shuffled start drawn from the seed, no random plies.
       openings.set(key, fens
         ? { fen: fens[index % fens.length], moves: [] }
-        : { fen: null, moves: randomOpening(lib, variant, options.seed, index, options.randomPlies) });
+        : variantInfo(variant).chess960
+          ? { fen: chess960Fen(chess960Start(options.seed, index)), moves: [] }
+          : { fen: null, moves: randomOpening(lib, variant, options.seed, index, options.randomPlies) });
     }
     return openings.get(key);
   };
@@ -178,7 +182,7 @@ async function runMatch(options, out = process.stdout) {
   const date = new Date();
   const site = os.hostname();
 
-  const openingText = fenLists.size ? `openings from ${options.openings || options.openingsDir}${options.shuffle ? ' (shuffled)' : ''}` : `${options.randomPlies} random plies`;
+  const openingText = fenLists.size ? `openings from ${options.openings || options.openingsDir}${options.shuffle ? ' (shuffled)' : ''}` : `${options.randomPlies} random plies${variants.includes('fischerandom') ? ' (fischerandom: a shuffled start a pair)' : ''}`;
   const amount = sprt
     ? `SPRT elo0 ${sprt.elo0}, elo1 ${sprt.elo1}, alpha ${sprt.alpha}, beta ${sprt.beta}, at most ${planned} games`
     : `${planned} game${planned === 1 ? '' : 's'}`;

@@ -15,7 +15,8 @@ const { EngineProcess, splitOption } = require('./engine');
 const { VARIANTS } = require('./referee');
 
 // The runner's names of the games and the values of UCI_Variant for them.
-const UCI_VARIANT = { normal: 'chess', spartan: 'spartan', seirawan: 'seirawan', berolina: 'berolina' };
+// Chess960 is chess with the option UCI_Chess960.
+const UCI_VARIANT = { normal: 'chess', spartan: 'spartan', seirawan: 'seirawan', berolina: 'berolina', fischerandom: 'chess' };
 
 // Commands a game cannot do without: an engine that does not know one is at fault.
 const ESSENTIAL_COMMANDS = new Set(['uci', 'isready', 'ucinewgame', 'position', 'go', 'stop', 'quit']);
@@ -135,8 +136,9 @@ class UciEngine extends EngineProcess {
   }
 
   supportsVariant(variant) {
+    if (VARIANTS[variant] && VARIANTS[variant].chess960 && !this.options.has('uci_chess960')) return false;
     const list = this.variantNames();
-    if (!list) return variant === 'normal';
+    if (!list) return variant === 'normal' || variant === 'fischerandom';
     return list.includes(UCI_VARIANT[variant]);
   }
 
@@ -165,6 +167,10 @@ class UciEngine extends EngineProcess {
   setUp({ variant, tc, startFen, memoryMb, openingMoves = [] }) {
     const given = (this.entrant.options || []).map(splitOption);
     if (this.options.has('uci_variant')) this.send(`setoption name UCI_Variant value ${UCI_VARIANT[variant]}`);
+    // UCI_Chess960 goes out for a Chess960 game, and off again for the next game of another.
+    const chess960 = Boolean(VARIANTS[variant].chess960);
+    if (chess960 || this.chess960) this.send(`setoption name UCI_Chess960 value ${chess960}`);
+    this.chess960 = chess960;
     if (memoryMb > 0 && this.options.has('hash') && !given.some((o) => o.name.toLowerCase() === 'hash'))
       this.send(`setoption name Hash value ${memoryMb}`);
     for (const { name, value } of given) this.send(value === null ? `setoption name ${name}` : `setoption name ${name} value ${value}`);

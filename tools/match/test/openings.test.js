@@ -62,3 +62,15 @@ test('reading a file: comments, shuffling by seed, errors', async () => {
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('Chess960 start positions by number, and one drawn per opening from the seed', () => {
+  const { chess960BackRank, chess960Fen } = require('../lib/chess960');
+  const { chess960Start } = require('../lib/openings');
+  for (const [n, rank] of [[0, 'BBQNNRKR'], [1, 'BQNBNRKR'], [518, 'RNBQKBNR'], [959, 'RKRNNQBB']]) assert.equal(chess960BackRank(n), rank);
+  assert.throws(() => chess960BackRank(960), /no Chess960 start position 960/);
+  assert.equal(chess960Fen(518), 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1');
+  const starts = Array.from({ length: 50 }, (_, i) => chess960Start(7, i));
+  assert.deepEqual(starts, Array.from({ length: 50 }, (_, i) => chess960Start(7, i)));
+  for (const n of starts) assert.ok(Number.isInteger(n) && n >= 0 && n < 960, String(n));
+  assert.ok(new Set(starts).size > 40, starts.join(' '));
+});

@@ -174,3 +174,26 @@ test('referees of different games side by side keep their own rules', () => {
     for (const r of [spartan, berolina, normal]) r.close();
   }
 });
+
+test('fischerandom: castling as the king taking its rook, O-O and O-O-O, the rook on its square', () => {
+  // King d1 with rooks c1 and h1: long castling swaps king and rook.
+  withBoard('fischerandom', 'rk5r/8/8/8/8/8/8/R1K4R b KQkq - 0 1', (r) => {
+    assert.equal(r.fromEngineText('O-O-O'), 'b8a8');
+    assert.equal(r.fromEngineText('O-O'), 'b8h8');
+    assert.equal(r.fromEngineText('b8a8'), 'b8a8');
+    assert.equal(r.fromEngineText('b8c8'), 'b8c8'); // the king's step, no castling
+  });
+  withBoard('fischerandom', '4k3/8/8/8/8/8/8/4K1RR w G - 0 1', (r) => {
+    assert.equal(r.fromEngineText('O-O'), 'e1g1');
+    assert.equal(r.fromEngineText('O-O-O'), null);
+    r.push('e1g1');
+    assert.equal(r.fen().split(' ')[0], '4k3/8/8/8/8/8/8/5RKR');
+  });
+  // The orthodox start in Chess960: castling is e1h1, never e1g1.
+  withBoard('fischerandom', null, (r) => {
+    assert.equal(r.fen().split(' ')[0], 'rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR');
+    for (const m of ['e2e4', 'e7e5', 'g1f3', 'b8c6', 'f1c4', 'g8f6']) r.push(m);
+    assert.equal(r.fromEngineText('O-O'), 'e1h1');
+    assert.equal(r.fromEngineText('e1g1'), null);
+  });
+});

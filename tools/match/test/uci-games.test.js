@@ -77,6 +77,19 @@ test('Fairy-Stockfish (Debian, UCI) against the engine: chess and Seirawan', { s
   assert.match(r.log, /engine2 << setoption name UCI_Variant value seirawan/);
 });
 
+// Chess960 from shuffled starts: Fairy-Stockfish with UCI_Chess960, the engine once over
+// xboard (variant fischerandom, castling as O-O) and once over UCI (the king takes its rook).
+test('Fairy-Stockfish (Debian, UCI) against the engine in Chess960, over both protocols', { skip: noEngine || (!fs.existsSync(DEBIAN) && `no ${DEBIAN}`) }, (t) => {
+  for (const protocol of ['xboard', 'uci']) {
+    const r = match(['--engine2', DEBIAN], ['fischerandom'], ['--engine1-protocol', protocol, '--seed', '3']);
+    assertClean(t, r, ['fischerandom']);
+    assert.match(r.log, /engine2 << setoption name UCI_Chess960 value true/);
+    assert.match(r.log, /engine2 << position fen [nbrqk]{8}\/pppppppp\/8\/8\/8\/8\/PPPPPPPP\/[NBRQK]{8} w KQkq - 0 1/);
+    if (protocol === 'uci') assert.match(r.log, /engine1 << setoption name UCI_Chess960 value true/);
+    else assert.match(r.log, /engine1 << variant fischerandom/);
+  }
+});
+
 test('the wasm Fairy-Stockfish against the engine in each game it plays, from the openings files', { skip: noEngine }, (t) => {
   const all = ['normal', 'spartan', 'seirawan', 'berolina'];
   const r = match(['--engine2', process.execPath, '--engine2-arg', WASM], all, ['--openings-dir', OPENINGS]);
