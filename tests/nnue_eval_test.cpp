@@ -495,8 +495,9 @@ TEST(NnueEvaluation, BenchAndSearchesStayDeterministic) {
   EXPECT_EQ(first.nodes, second.nodes);
   bool any_network = false;
   for (int game = 0; game < NUM_GAMES; game++) any_network |= game_network(game_kinds(game)) != nullptr;
+  // With no network built in the search is the hand-written evaluation's, node for node.
   if (!any_network) {
-    EXPECT_EQ(run_bench(DEFAULT_BENCH_DEPTH).nodes, 119344u);
+    EXPECT_EQ(first.nodes, BENCH_DEPTH_4_NODES);
   }
 }
 

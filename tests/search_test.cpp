@@ -21,10 +21,6 @@
 
 namespace {
 
-// The bench's node count at depth 4: the search's fingerprint, the same in every build.
-// A change of search behaviour changes it; the commit says so.
-constexpr uint64_t BENCH_DEPTH_4_NODES = 17976;
-
 std::string captured;
 
 // The ply numbers of the xboard thinking lines captured so far.
