@@ -42,6 +42,15 @@ struct board_t {
 // Piece sets, either side ------------------------------------------------------------
 inline bitboard_t all_pawns(const board_t &board) { return board.bbp[PAWN] | board.bbp[HOPLITE]; }
 inline bitboard_t all_kings(const board_t &board) { return board.bbp[KING] | board.bbp[SKING]; }
+
+// Kings with at most one knight, bishop or lieutenant between them, and nothing in hand,
+// cannot mate.
+inline bool insufficient_material(const board_t &board) {
+  if (board.holdings[WHITE] || board.holdings[BLACK]) return false;
+  if (!more_than_one_bit(board.bbc[WHITE]) && !more_than_one_bit(board.bbc[BLACK])) return true;
+  const bitboard_t minors = board.bbp[KNIGHT] | board.bbp[BISHOP] | board.bbp[LIEUTENANT];
+  return minors && !more_than_one_bit(minors) && (minors | all_kings(board)) == board.occ;
+}
 // The squares of the piece types in the bit set `types`.
 inline bitboard_t pieces_of_types(const board_t &board, uint16_t types) {
   bitboard_t bb = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "interface.h"
 #include "movegen.h"
 #include "nnue/features.h"
 #include "nnue/network.h"
@@ -104,14 +105,7 @@ TEST(NnueRecord, RecordsGiveThePositionsInputs) {
         ASSERT_EQ(list, sorted_features(game->board, viewer));
       }
       EXPECT_EQ(record.score, game->board.side_to_move == WHITE ? 37 : -37);
-      movelist_t list;
-      generate_moves(list, game->board, game->board.side_to_move);
-      std::vector<move_t> legal;
-      for (int n = 0; n < list.num_moves; n++) {
-        playmove(game, list.move[n]);
-        if (move_is_legal_after(game, list.move[n])) legal.push_back(list.move[n]);
-        takeback(game);
-      }
+      const std::vector<move_t> legal = legal_moves(game);
       if (legal.empty()) break;
       seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
       playmove(game, legal[(seed >> 33) % legal.size()]);

@@ -54,14 +54,6 @@ int from_table_score(int score, int depth) {
 
 int static_score_of(game_t *game) { return evaluate(game, -MATE_SCORE, MATE_SCORE); }
 
-// Kings with at most one knight, bishop or lieutenant between them cannot mate.
-bool insufficient_material(const board_t &board) {
-  if (!more_than_one_bit(board.bbc[WHITE]) && !more_than_one_bit(board.bbc[BLACK])) return true;
-  const bitboard_t minors = board.bbp[KNIGHT] | board.bbp[BISHOP] | board.bbp[LIEUTENANT];
-  const bitboard_t kings = all_kings(board);
-  return minors && !more_than_one_bit(minors) && (minors | kings) == board.occ;
-}
-
 struct table_probe_t {
   bool found = false;
   move_t move = 0;

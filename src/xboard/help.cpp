@@ -17,7 +17,7 @@ constexpr command_help_t XBOARD_HELP[] = {
     {"protover N", "the interface's protocol version: answered with the engine's features"},
     {"accepted, rejected FEATURE", "the interface's answer to a feature; nothing to do"},
     {"option NAME=VALUE", "set an option the features announce (Hash, MultiPV, EvalFile, ...)"},
-    {"variants", "list the games: normal, spartan, seirawan, berolina"},
+    {"variants", "list the games: normal, spartan, seirawan, berolina, fischerandom"},
     {"variant NAME", "start a game of that variant"},
     {"new", "a new game of orthodox chess, the engine playing Black"},
     {"memory N", "N megabytes for the transposition table"},

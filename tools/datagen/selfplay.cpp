@@ -164,13 +164,6 @@ bool position_is_recorded(const board_t &board, move_t best, int score) {
   return std::abs(score) < MATE_THRESHOLD;
 }
 
-bool insufficient_material(const board_t &board) {
-  if (board.holdings[WHITE] || board.holdings[BLACK]) return false;
-  if (!more_than_one_bit(board.bbc[WHITE]) && !more_than_one_bit(board.bbc[BLACK])) return true;
-  const bitboard_t minors = board.bbp[KNIGHT] | board.bbp[BISHOP] | board.bbp[LIEUTENANT];
-  return minors && !more_than_one_bit(minors) && (minors | all_kings(board)) == board.occ;
-}
-
 void thin_records(std::vector<training_record_t> &records, double share, game_random_t &random) {
   const size_t size = records.size();
   const size_t kept = std::min(size, size_t(std::floor(share * double(size))));

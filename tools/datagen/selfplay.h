@@ -84,9 +84,6 @@ selfplay_game_t play_training_game(game_t *game, const selfplay_settings_t &sett
 // Whether a searched position makes a record: not in check, a quiet best move (no
 // capture, promotion or gating) and no mate score.
 bool position_is_recorded(const board_t &board, move_t best, int score);
-// Kings with at most one knight, bishop or lieutenant between them and nothing in hand
-// cannot mate: a draw by the rules.
-bool insufficient_material(const board_t &board);
 // Keeps floor(share * size) of the records, chosen by `random`, in their order.
 void thin_records(std::vector<training_record_t> &records, double share, game_random_t &random);
 
