@@ -335,3 +335,18 @@ TEST(EvalCommand, PrintsTheScoreOfTheSideToMove) {
 }
 
 }  // namespace
+
+// A king that may still castle is judged by the safer of its squares and the castled one,
+// wherever the start put king and rook.
+TEST(KingSafety, CastlingCountsWhereverTheRooksStarted) {
+  struct {
+    variant game;
+    const char *with_right, *without;
+  } cases[] = {
+      {variant::standard, "r3k2r/pppq1ppp/8/8/8/8/5PPP/R3K2R w KQkq - 0 1",
+       "r3k2r/pppq1ppp/8/8/8/8/5PPP/R3K2R w Qkq - 0 1"},
+      {variant::chess960, "r3k2r/pppq1ppp/8/8/8/8/5PPP/RK5R w HAha - 0 1",
+       "r3k2r/pppq1ppp/8/8/8/8/5PPP/RK5R w Aha - 0 1"},
+  };
+  for (const auto &c : cases) EXPECT_GT(eval_fen(c.game, c.with_right), eval_fen(c.game, c.without)) << c.with_right;
+}

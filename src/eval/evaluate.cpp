@@ -227,8 +227,17 @@ int scaled_11(int x) { return 11 * x / 10; }
 int castling_king_term(const board_t &board, int king, sides side, const attack_t &a, int enemy_strength) {
   const int shift = side == WHITE ? 0 : BLACK_RANK_SHIFT;
   const int w = scaled_11(evaluate_king_safety(board, king, side, a));
-  const bool short_ok = (board.init & (SHORT_CASTLE_MARKS << shift)) == (SHORT_CASTLE_MARKS << shift);
-  const bool long_ok = (board.init & (LONG_CASTLE_MARKS << shift)) == (LONG_CASTLE_MARKS << shift);
+  bool short_ok, long_ok;
+  if (board.rules->chess960) {
+    // The unmoved king castles with an unmoved rook of its back rank on either side of it.
+    const bitboard_t rooks = board.init & board.bbp[ROOK] & board.bbc[side] & board_rank[side == WHITE ? 0 : 7];
+    const bool king_unmoved = (board.init >> king) & 1;
+    short_ok = king_unmoved && (rooks & ~((2ULL << king) - 1));
+    long_ok = king_unmoved && (rooks & ((1ULL << king) - 1));
+  } else {
+    short_ok = (board.init & (SHORT_CASTLE_MARKS << shift)) == (SHORT_CASTLE_MARKS << shift);
+    long_ok = (board.init & (LONG_CASTLE_MARKS << shift)) == (LONG_CASTLE_MARKS << shift);
+  }
   const int s = short_ok ? evaluate_king_safety(board, SHORT_CASTLE_KING_DEST + shift, side, a) : NO_CASTLING_SAFETY;
   const int l = long_ok ? evaluate_king_safety(board, LONG_CASTLE_KING_DEST + shift, side, a) : NO_CASTLING_SAFETY;
   int best = std::max(s, l);
