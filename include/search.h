@@ -56,6 +56,8 @@ void adjust_history_score(game_t *game, move_t move, int score);
 // The quiet move that refuted the last move played.
 void update_counter_move(game_t *game, move_t move);
 int32_t get_move_history(const game_t *game, move_t move);
+// Forgets what searches learned of moves: history, counter moves and killers.
+void clear_move_memory(game_t *game);
 
 // The search's own moves: played on the game and recorded on its accumulator stack ------
 void search_play_move(game_t *game, move_t move);

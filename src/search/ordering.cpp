@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "eval.h"
@@ -130,6 +131,13 @@ void adjust_history_score(game_t *game, move_t move, int score) {
 int32_t get_move_history(const game_t *game, move_t move) {
   if (!history_applies(game, move)) return 0;
   return history_entry(game, move);
+}
+
+void clear_move_memory(game_t *game) {
+  memset(game->search.history, 0, sizeof game->search.history);
+  memset(game->search.counter_move, 0, sizeof game->search.counter_move);
+  memset(game->search.killer, 0, sizeof game->search.killer);
+  memset(game->search.mate_killer, 0, sizeof game->search.mate_killer);
 }
 
 void update_counter_move(game_t *game, move_t move) {

@@ -31,10 +31,7 @@ uint64_t mix(uint64_t z) {
 // output and no randomness of the search's own.
 void start_training_game(game_t *game) {
   start_new_game(game);
-  memset(game->search.history, 0, sizeof game->search.history);
-  memset(game->search.counter_move, 0, sizeof game->search.counter_move);
-  memset(game->search.killer, 0, sizeof game->search.killer);
-  memset(game->search.mate_killer, 0, sizeof game->search.mate_killer);
+  clear_move_memory(game);
   set_infinite_time(game);
   game->check_keyboard = nullptr;
   game->report_iteration = nullptr;
