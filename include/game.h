@@ -57,12 +57,19 @@ struct root_t {
 // What one search owns: its root moves, its move-ordering tables, its principal variation,
 // its statistics and flags. The statistics and flags but the poll mask are reset at the
 // start of every search; the tables carry over from one search to the next.
+// A move's mover (side and piece) and square, as a row or column of the continuation table.
+inline constexpr int CONTINUATION_ROWS = 32 * 64;
+
 struct search_t {
   root_t root;
   move_t killer[KILLERS_PER_PLY][MAX_SEARCH_DEPTH];
   move_t mate_killer[MAX_SEARCH_DEPTH];
   int32_t history[2][16][64];
   move_t counter_move[2][16][64];  // the quiet reply that refuted a move, by its mover and square
+  // How each quiet reply (mover and square) fared after a move a ply back and after one two
+  // plies back, by that move's mover and square: CONTINUATION_ROWS rows of as many entries,
+  // allocated by the first search.
+  std::vector<int16_t> continuation;
   move_t principle_variation[MAX_SEARCH_DEPTH][MAX_SEARCH_DEPTH];
   int32_t length_of_variation[MAX_SEARCH_DEPTH];
   int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];

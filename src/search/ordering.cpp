@@ -36,6 +36,20 @@ auto &history_entry(Game *game, move_t move) {
   return game->search.history[get_record_side(mover)][get_record_piece(mover)][get_move_to(move)];
 }
 
+// A move's place in the continuation table: its mover and its square.
+int continuation_index(move_t move) { return (get_move_pickup(move, 0) & 31) * 64 + get_move_to(move); }
+
+// The continuation row of the move `back` plies before the position, or none: before the
+// game, a null move, or no table yet.
+template <typename Game>
+auto continuation_row(Game *game, uint32_t back) -> decltype(game->search.continuation.data()) {
+  const uint32_t ply = game->moves_played;
+  if (ply < back || game->search.continuation.empty()) return nullptr;
+  const move_t previous = game->ply[ply - back].move;
+  if (previous == 0 || get_move_pickups(previous) == 0) return nullptr;
+  return game->search.continuation.data() + size_t(continuation_index(previous)) * CONTINUATION_ROWS;
+}
+
 // The entry of the move that led to the position, where the reply that refuted it is kept.
 template <typename Game>
 auto counter_move_entry(Game *game) -> decltype(&game->search.counter_move[0][0][0]) {
@@ -84,8 +98,8 @@ ordering_t order_move(game_t *game, move_t move, int depth, move_t hash_move) {
   if (is_castle_move(move)) return {CASTLING_SCORE, CASTLING};
   if (const int passed = passed_pawn_score(game->board, move)) return {passed, PASSED_PAWN_PUSH};
   const int centre = -centre_table[get_move_from(move)];
-  const int32_t history = get_move_history(game, move);
-  return {history == 0 ? centre : HISTORY_BASE + history * HISTORY_SCALE / HISTORY_LIMIT, QUIET_MOVE};
+  const int32_t history = quiet_move_history(game, move);
+  return {history == 0 ? centre : HISTORY_BASE + history * HISTORY_SCALE / (2 * HISTORY_LIMIT), QUIET_MOVE};
 }
 
 }  // namespace
@@ -121,11 +135,14 @@ move_t pick_next_move(movelist_t &movelist, int *move_kind, const board_t *board
 
 // Each update pulls the entry toward the limit of its sign, the more weakly the nearer it
 // is: entries stay within the limit and old lessons fade as new ones come.
+// The continuation entries, a ply and two plies back, learn the same lesson.
 void adjust_history_score(game_t *game, move_t move, int score) {
   if (!history_applies(game, move)) return;
-  int32_t &entry = history_entry(game, move);
   score = std::clamp(score, -HISTORY_LIMIT, HISTORY_LIMIT);
-  entry += score - entry * std::abs(score) / HISTORY_LIMIT;
+  const auto pull = [score](auto &entry) { entry += score - entry * std::abs(score) / HISTORY_LIMIT; };
+  pull(history_entry(game, move));
+  for (uint32_t back = 1; back <= 2; back++)
+    if (int16_t *row = continuation_row(game, back)) pull(row[continuation_index(move)]);
 }
 
 int32_t get_move_history(const game_t *game, move_t move) {
@@ -138,6 +155,15 @@ void clear_move_memory(game_t *game) {
   memset(game->search.counter_move, 0, sizeof game->search.counter_move);
   memset(game->search.killer, 0, sizeof game->search.killer);
   memset(game->search.mate_killer, 0, sizeof game->search.mate_killer);
+  std::fill(game->search.continuation.begin(), game->search.continuation.end(), int16_t(0));
+}
+
+int32_t quiet_move_history(const game_t *game, move_t move) {
+  if (!history_applies(game, move)) return 0;
+  int32_t sum = history_entry(game, move);
+  for (uint32_t back = 1; back <= 2; back++)
+    if (const int16_t *row = continuation_row(game, back)) sum += row[continuation_index(move)];
+  return sum;
 }
 
 void update_counter_move(game_t *game, move_t move) {

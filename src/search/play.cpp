@@ -109,6 +109,7 @@ void reset_search_state(game_t *game) {
   // plies where they mean nothing.
   memset(game->search.killer, 0, sizeof game->search.killer);
   memset(game->search.mate_killer, 0, sizeof game->search.mate_killer);
+  if (game->search.continuation.empty()) game->search.continuation.assign(CONTINUATION_ROWS * CONTINUATION_ROWS, 0);
 }
 
 // What earlier searches stored for the positions after the root's moves keeps its move but

@@ -31,6 +31,7 @@ constexpr double LMR_DIVISOR = 2.25;
 constexpr int LMR_MIN_DRAFT = 3;
 constexpr int LMR_MIN_MOVES = 3;
 constexpr int LMR_MOVES = 64;
+constexpr int LMR_HISTORY_DIVISOR = 12000;  // history, with its continuation entries, per ply of reduction
 constexpr int DELTA_MARGIN = 200;
 constexpr int NULL_MOVE_BASE = 3;
 constexpr int NULL_MOVE_DIVISOR = 4;
@@ -117,14 +118,19 @@ struct reduction_table_t {
 };
 const reduction_table_t reductions;
 
-// Quiet moves and losing captures after the first few, not in check and not checking.
-int late_move_reduction(const game_t *game, int draft, int searched, int move_kind, bool check, bool pv_node,
-                        bool falling) {
-  if (check || draft < LMR_MIN_DRAFT || searched < LMR_MIN_MOVES || !kind_may_be_reduced(move_kind)) return 0;
+// Quiet moves and losing captures after the first few, not in check and not checking
+// (the move played: its child's ply tells whether it checks). Quiet moves are reduced by
+// their history: a move that has often refuted other positions a ply less, one that has
+// often failed a ply more.
+int late_move_reduction(const game_t *game, int32_t history, int draft, int searched, int move_kind, bool check,
+                        bool pv_node, bool falling) {
+  if (check || draft < LMR_MIN_DRAFT || searched < LMR_MIN_MOVES) return 0;
+  if (!kind_may_be_reduced(move_kind)) return 0;
   if (game->ply[game->moves_played].in_check) return 0;
   int r = reductions.plies[std::min(draft, MAX_SEARCH_DEPTH)][std::min(searched, LMR_MOVES - 1)];
   if (pv_node) r--;
   if (falling) r++;
+  if (move_kind == QUIET_MOVE || move_kind == CASTLING) r -= std::clamp(history / LMR_HISTORY_DIVISOR, -2, 2);
   return std::clamp(r, 0, draft - 2);
 }
 
@@ -470,6 +476,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
         continue;
       if (draft <= FUTILITY_DRAFT && static_score + FUTILITY_BASE + FUTILITY_MARGIN * draft <= alpha) continue;
     }
+    const int32_t history = quiet_move_history(game, move);
     search_play_move(game, move);
     prefetch_table_entry(search_table(game), game->board.hash);
     if (!check && move_leaves_player_in_check(board, move, side)) {
@@ -479,7 +486,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     }
     game->search.moves_searched++;
     searched++;
-    const int r = late_move_reduction(game, draft, searched, move_kind, check, beta > alpha + 1, falling);
+    const int r = late_move_reduction(game, history, draft, searched, move_kind, check, beta > alpha + 1, falling);
     int score = -search(game, -local_beta, -alpha, draft - 1 - r, depth + 1);
     // A reduced move that raises alpha is searched again at the full draft, and a later
     // move searched with the null window that lands inside the window again with it.
