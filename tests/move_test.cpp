@@ -1,7 +1,7 @@
 // The move word: fields, predicates, builders and text, checked against hand-decoded
 // words of every move kind.
 
-#include "move.h"
+#include "rules/move.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "movegen.h"
 #include "nnue/features.h"
 #include "nnue/network.h"
 #include "nnue/record.h"
-#include "playmove.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 #include "support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "eval.h"
+#include "eval/eval.h"
 #include "support.h"
 #include "tuner.h"
 

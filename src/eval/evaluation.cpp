@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "eval.h"
-#include "game.h"
+#include "eval/eval.h"
 #include "nnue/features.h"
 #include "nnue/inference.h"
 #include "nnue/networks.h"
+#include "rules/game.h"
 
 void begin_evaluation(game_t *game) {
   const network_t *network = game->limits.use_network ? game_network(game_kind_of(game->board.rules)) : nullptr;

@@ -7,10 +7,10 @@
 
 #include <cstdint>
 
-#include "board.h"
-#include "move.h"
+#include "board/board.h"
 #include "nnue/features.h"
 #include "nnue/network.h"
+#include "rules/move.h"
 
 // Entries of a stack: the root, a root move and a ply for each deeper node the search may
 // reach (game.h checks it against the search's depth).

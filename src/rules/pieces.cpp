@@ -1,6 +1,6 @@
 // Piece letters.
 
-#include "pieces.h"
+#include "rules/pieces.h"
 
 #include <cstring>
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <utility>
 
-#include "eval.h"
-#include "movegen.h"
-#include "search.h"
+#include "eval/eval.h"
+#include "rules/movegen.h"
+#include "search/search.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "search.h"
-#include "xboard.h"
+#include "search/search.h"
+#include "xboard/xboard.h"
 
 namespace {
 

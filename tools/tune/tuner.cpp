@@ -11,13 +11,13 @@
 #include <cstring>
 #include <fstream>
 
-#include "eval.h"
-#include "fen.h"
-#include "game.h"
-#include "interface.h"
-#include "playmove.h"
-#include "search.h"
-#include "timer.h"
+#include "eval/eval.h"
+#include "interface/interface.h"
+#include "rules/fen.h"
+#include "rules/game.h"
+#include "rules/playmove.h"
+#include "search/search.h"
+#include "timer/timer.h"
 
 namespace tune {
 

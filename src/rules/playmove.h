@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "move.h"
+#include "rules/move.h"
 
 struct game_t;
 

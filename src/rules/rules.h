@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "bitboard.h"
-#include "pieces.h"
-#include "weights.h"
+#include "board/bitboard.h"
+#include "eval/weights.h"
+#include "rules/pieces.h"
 
 // The two ends of the game between which the evaluation blends.
 enum game_phases { MIDGAME = 0, ENDGAME = 1, NUM_PHASES = 2 };

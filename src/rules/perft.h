@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "move.h"
+#include "rules/move.h"
 
 struct game_t;
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "pieces.h"
+#include "rules/pieces.h"
 
 struct eval_weights_t {
   int32_t piece_value[NUM_PIECE_TYPES];
