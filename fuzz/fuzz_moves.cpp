@@ -31,6 +31,7 @@
 
 #include "fuzz_support.h"
 #include "rules/fen.h"
+#include "rules/move.h"
 #include "rules/playmove.h"
 #include "rules/rules.h"
 

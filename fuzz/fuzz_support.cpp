@@ -13,6 +13,7 @@
 #include "board/board.h"
 #include "hash/hashkey.h"
 #include "hash/hashtable.h"
+#include "rules/move.h"
 #include "rules/playmove.h"
 #include "rules/rules.h"
 

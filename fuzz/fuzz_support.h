@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "rules/game.h"
+#include "game/game.h"
 #include "rules/movegen.h"
 #include "xboard/xboard.h"
 

@@ -12,6 +12,7 @@
 #include "board/square.h"
 #include "hash/hashkey.h"
 #include "hash/hashtable.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "support.h"
 

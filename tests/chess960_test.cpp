@@ -11,6 +11,7 @@
 #include <string>
 
 #include "board/board.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 #include "rules/rules.h"

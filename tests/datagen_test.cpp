@@ -23,6 +23,7 @@
 #include "interface/interface.h"
 #include "nnue/record.h"
 #include "rules/attacks.h"
+#include "rules/move.h"
 #include "rules/playmove.h"
 #include "search/search.h"
 #include "selfplay.h"

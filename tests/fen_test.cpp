@@ -11,6 +11,7 @@
 
 #include "hash/hashkey.h"
 #include "hash/hashtable.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 #include "support.h"

@@ -13,6 +13,7 @@
 
 #include "hash/hashkey.h"
 #include "hash/hashtable.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 #include "support.h"

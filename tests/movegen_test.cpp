@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/move.h"
 #include "rules/perft.h"
 #include "rules/playmove.h"
 #include "rules/rules.h"

@@ -24,6 +24,7 @@
 #include "nnue/network.h"
 #include "nnue/networks.h"
 #include "nnue/random_network.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 #include "search/search.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 #include "support.h"

@@ -15,6 +15,7 @@
 #include "eval/eval.h"
 #include "misc/genrand.h"
 #include "rules/fen.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 #include "support.h"

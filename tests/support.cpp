@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "rules/fen.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 
 void ensure_engine_initialised() {

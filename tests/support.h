@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "rules/game.h"
+#include "game/game.h"
 #include "xboard/xboard.h"
 
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.

@@ -15,6 +15,7 @@
 
 #include "hash/hashtable.h"
 #include "interface/interface.h"
+#include "rules/move.h"
 #include "search/search.h"
 #include "support.h"
 

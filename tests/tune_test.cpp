@@ -10,6 +10,7 @@
 #include <string>
 
 #include "eval/eval.h"
+#include "eval/weights.h"
 #include "support.h"
 #include "tuner.h"
 

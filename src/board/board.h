@@ -6,8 +6,8 @@
 #include <string>
 
 #include "board/bitboard.h"
-#include "rules/move.h"
-#include "rules/pieces.h"
+#include "board/move.h"
+#include "board/pieces.h"
 
 struct rules_t;
 

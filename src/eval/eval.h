@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "rules/move.h"
-#include "rules/pieces.h"
+#include "board/move.h"
+#include "board/pieces.h"
 #include "rules/rules.h"
 
 // A score the search would not take for a mate: the evaluation stays inside it.

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "eval/eval.h"
+#include "game/game.h"
 #include "nnue/features.h"
 #include "nnue/inference.h"
 #include "nnue/networks.h"
-#include "rules/game.h"
 
 void begin_evaluation(game_t *game) {
   const network_t *network = game->limits.use_network ? game_network(game_kind_of(game->board.rules)) : nullptr;

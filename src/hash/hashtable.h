@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "rules/move.h"
+#include "board/move.h"
 
 // Transposition table ------------------------------------------------------------------
 inline constexpr uint8_t HASH_EXACT = 1;

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "rules/game.h"
+#include "game/game.h"
 #include "rules/rules.h"
 
 inline constexpr const char *PROGRAM_NAME = "Tolvaren";

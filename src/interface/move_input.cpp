@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "interface/interface.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "board/pieces.h"
 #include "board/square.h"
 #include "interface/interface.h"
-#include "rules/pieces.h"
 #include "rules/rules.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include <cstdint>
 
 #include "board/board.h"
+#include "board/move.h"
 #include "nnue/features.h"
 #include "nnue/network.h"
-#include "rules/move.h"
 
 // Entries of a stack: the root, a root move and a ply for each deeper node the search may
 // reach (game.h checks it against the search's depth).

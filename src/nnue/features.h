@@ -17,7 +17,7 @@
 #include <cstdint>
 
 #include "board/board.h"
-#include "rules/pieces.h"
+#include "board/pieces.h"
 #include "rules/rules.h"
 
 inline constexpr int NNUE_MAX_SLOTS = 24;

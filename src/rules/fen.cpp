@@ -11,8 +11,8 @@
 #include <cstring>
 #include <utility>
 
+#include "game/game.h"
 #include "rules/attacks.h"
-#include "rules/game.h"
 #include "rules/movegen.h"
 #include "rules/rules.h"
 

@@ -5,8 +5,8 @@
 #include <cctype>
 #include <string>
 
+#include "board/pieces.h"
 #include "board/square.h"
-#include "rules/pieces.h"
 #include "rules/rules.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "board/bitboard.h"
+#include "board/pieces.h"
 #include "board/square.h"
-#include "rules/pieces.h"
 #include "rules/rules.h"
 
 // Movement tables every game shares, built once at start-up --------------------------

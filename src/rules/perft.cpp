@@ -2,7 +2,7 @@
 
 #include "rules/perft.h"
 
-#include "rules/game.h"
+#include "game/game.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 

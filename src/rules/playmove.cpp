@@ -5,8 +5,8 @@
 
 #include <cassert>
 
+#include "game/game.h"
 #include "hash/hashkey.h"
-#include "rules/game.h"
 #include "rules/movegen.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "rules/move.h"
+#include "board/move.h"
 
 struct game_t;
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "eval/eval.h"
+#include "eval/weights.h"
 #include "rules/movegen.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "rules/game.h"
+#include "game/game.h"
 #include "rules/movelist.h"
 
 // Scores ---------------------------------------------------------------------------------

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "game/game.h"
 #include "misc/input.h"
-#include "rules/game.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "misc/debug_log.h"
 #include "misc/input.h"
 #include "rules/fen.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/perft.h"
 #include "rules/playmove.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "game/game.h"
 #include "interface/interface.h"
-#include "rules/game.h"
 #include "rules/rules.h"
 
 // Answers the "uci" that started it, then runs until "quit" or the end of input; the

@@ -11,6 +11,7 @@
 
 #include "eval/eval.h"
 #include "hash/hashkey.h"
+#include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 #include "search/search.h"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "rules/move.h"
 #include "search/search.h"
 #include "xboard/xboard.h"
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "board/pieces.h"
+#include "game/game.h"
 #include "interface/interface.h"
 #include "misc/input.h"
-#include "rules/game.h"
 #include "rules/movelist.h"
-#include "rules/pieces.h"
 
 // Output primitives --------------------------------------------------------------------
 char *chomp(char *s);

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "game/game.h"
 #include "nnue/record.h"
-#include "rules/game.h"
 #include "rules/rules.h"
 
 namespace datagen {

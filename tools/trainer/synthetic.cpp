@@ -5,7 +5,7 @@
 #include <bit>
 
 #include "data.h"
-#include "rules/game.h"
+#include "game/game.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 

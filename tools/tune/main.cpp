@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "eval/eval.h"
+#include "eval/weights.h"
 #include "interface/interface.h"
 #include "tuner.h"
 

@@ -12,9 +12,10 @@
 #include <fstream>
 
 #include "eval/eval.h"
+#include "eval/weights.h"
+#include "game/game.h"
 #include "interface/interface.h"
 #include "rules/fen.h"
-#include "rules/game.h"
 #include "rules/playmove.h"
 #include "search/search.h"
 #include "timer/timer.h"

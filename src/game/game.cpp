@@ -1,6 +1,6 @@
 // The game record: creation, start, sizing of the transposition table, release.
 
-#include "rules/game.h"
+#include "game/game.h"
 
 #include <unistd.h>
 

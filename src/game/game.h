@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "board/board.h"
+#include "board/move.h"
 #include "hash/hashtable.h"
 #include "nnue/accumulator.h"
-#include "rules/move.h"
 #include "rules/movelist.h"
 #include "timer/timer.h"
 
