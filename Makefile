@@ -26,7 +26,7 @@ FUZZ_SMOKE_TIME ?= 10
 WERROR ?= OFF
 # One version of clang-format, so that its verdict does not change with the machine.
 CLANG_FORMAT ?= clang-format-14
-SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src include tests tools fuzz -name '*.cpp' -o -name '*.h')
+SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests tools fuzz -name '*.cpp' -o -name '*.h')
 
 .PHONY: all run engine configure-release prerequisites release sanitize tsan test test-release test-sanitize test-tsan format format-check bench-perft bench-eval bench-nnue install uninstall fuzz-build fuzz fuzz-smoke clean
 

@@ -57,9 +57,9 @@
 
 #include "fuzz_interface.h"
 #include "fuzz_support.h"
-#include "genrand.h"
-#include "hashtable.h"
-#include "search.h"
+#include "hash/hashtable.h"
+#include "misc/genrand.h"
+#include "search/search.h"
 
 namespace {
 

@@ -25,12 +25,12 @@
 #include <cstring>
 #include <vector>
 
-#include "eval.h"
-#include "fen.h"
+#include "eval/eval.h"
 #include "fuzz_support.h"
-#include "perft.h"
-#include "playmove.h"
-#include "search.h"
+#include "rules/fen.h"
+#include "rules/perft.h"
+#include "rules/playmove.h"
+#include "search/search.h"
 
 namespace {
 

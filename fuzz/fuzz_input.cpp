@@ -4,7 +4,7 @@
 // interface: nothing ever comes.
 
 #include "fuzz_support.h"
-#include "reader.h"
+#include "misc/reader.h"
 
 bool (*fuzz_input_waiting)() = nullptr;
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "fuzz_support.h"
-#include "input.h"
+#include "misc/input.h"
 
 void fuzz_interface_t::open(const uint8_t *bytes, size_t count) {
   data = bytes;

@@ -29,10 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "fen.h"
 #include "fuzz_support.h"
-#include "playmove.h"
-#include "rules.h"
+#include "rules/fen.h"
+#include "rules/move.h"
+#include "rules/playmove.h"
+#include "rules/rules.h"
 
 namespace {
 

@@ -26,8 +26,8 @@
 #include "nnue/network.h"
 #include "nnue/networks.h"
 #include "nnue/random_network.h"
-#include "playmove.h"
-#include "search.h"
+#include "rules/playmove.h"
+#include "search/search.h"
 
 namespace {
 

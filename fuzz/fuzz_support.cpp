@@ -10,11 +10,12 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "board.h"
-#include "hashkey.h"
-#include "hashtable.h"
-#include "playmove.h"
-#include "rules.h"
+#include "board/board.h"
+#include "hash/hashkey.h"
+#include "hash/hashtable.h"
+#include "rules/move.h"
+#include "rules/playmove.h"
+#include "rules/rules.h"
 
 FILE *fuzz_null_stream = nullptr;
 

@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "game.h"
-#include "movegen.h"
-#include "xboard.h"
+#include "game/game.h"
+#include "rules/movegen.h"
+#include "xboard/xboard.h"
 
 // Builds the program-wide tables once, sends the engine's standard output to
 // /dev/null (set FUZZ_VERBOSE=1 to keep it) and makes standard input unbuffered, as the

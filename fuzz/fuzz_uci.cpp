@@ -25,9 +25,9 @@
 
 #include "fuzz_interface.h"
 #include "fuzz_support.h"
-#include "genrand.h"
-#include "input.h"
-#include "uci.h"
+#include "misc/genrand.h"
+#include "misc/input.h"
+#include "uci/uci.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string>
 
-#include "input.h"
-#include "interface.h"
-#include "search.h"
-#include "uci.h"
-#include "xboard.h"
+#include "interface/interface.h"
+#include "misc/input.h"
+#include "search/search.h"
+#include "uci/uci.h"
+#include "xboard/xboard.h"
 
 namespace {
 

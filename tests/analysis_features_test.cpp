@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "interface.h"
-#include "search.h"
+#include "interface/interface.h"
+#include "search/search.h"
 #include "support.h"
 
 namespace {

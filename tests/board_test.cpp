@@ -1,18 +1,19 @@
 // Squares, bitboards and the board record: constant masks, square names, making and
 // unmaking every kind of move, the key update, and the debug dump.
 
-#include "board.h"
+#include "board/board.h"
 
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
 
-#include "bitboard.h"
-#include "hashkey.h"
-#include "hashtable.h"
-#include "movegen.h"
-#include "square.h"
+#include "board/bitboard.h"
+#include "board/square.h"
+#include "hash/hashkey.h"
+#include "hash/hashtable.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
 #include "support.h"
 
 namespace {

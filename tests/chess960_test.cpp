@@ -3,17 +3,18 @@
 // over both protocols through the real process. The move counts against the reference
 // library are in perft_test (tests/data/perft/chess960.epd).
 
-#include "chess960.h"
+#include "rules/chess960.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "board.h"
-#include "movegen.h"
-#include "playmove.h"
-#include "rules.h"
+#include "board/board.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
+#include "rules/rules.h"
 #include "support.h"
 
 namespace {

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "interface.h"
+#include "interface/interface.h"
 #include "support.h"
-#include "timer.h"
+#include "timer/timer.h"
 
 namespace {
 

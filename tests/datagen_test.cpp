@@ -20,11 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "attacks.h"
-#include "interface.h"
+#include "interface/interface.h"
 #include "nnue/record.h"
-#include "playmove.h"
-#include "search.h"
+#include "rules/attacks.h"
+#include "rules/move.h"
+#include "rules/playmove.h"
+#include "search/search.h"
 #include "selfplay.h"
 #include "store.h"
 #include "support.h"

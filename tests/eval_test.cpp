@@ -1,14 +1,14 @@
 // The static evaluation, king safety and the exchange evaluation.
 
-#include "eval.h"
+#include "eval/eval.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <string>
 
-#include "movegen.h"
-#include "rules.h"
+#include "rules/movegen.h"
+#include "rules/rules.h"
 #include "support.h"
 
 namespace {

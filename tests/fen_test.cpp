@@ -1,7 +1,7 @@
 // Reading positions: placement, holdings, side, castling and gating rights, en passant,
 // the half-move counter, and text that is not FEN at all.
 
-#include "fen.h"
+#include "rules/fen.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,11 @@
 #include <ostream>
 #include <string>
 
-#include "hashkey.h"
-#include "hashtable.h"
-#include "movegen.h"
-#include "playmove.h"
+#include "hash/hashkey.h"
+#include "hash/hashtable.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 #include "support.h"
 
 namespace {

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "hashkey.h"
-#include "hashtable.h"
-#include "movegen.h"
-#include "playmove.h"
+#include "hash/hashkey.h"
+#include "hash/hashtable.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 #include "support.h"
 
 namespace {

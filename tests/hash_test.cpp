@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <iterator>
 
-#include "genrand.h"
-#include "hashkey.h"
-#include "hashtable.h"
-#include "search.h"
+#include "hash/hashkey.h"
+#include "hash/hashtable.h"
+#include "misc/genrand.h"
+#include "search/search.h"
 #include "support.h"
 
 namespace {

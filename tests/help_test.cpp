@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support.h"
-#include "xboard.h"
+#include "xboard/xboard.h"
 
 namespace {
 

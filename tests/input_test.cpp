@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "movegen.h"
+#include "rules/movegen.h"
 #include "support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "support.h"
-#include "xboard.h"
+#include "xboard/xboard.h"
 
 namespace {
 

@@ -1,13 +1,14 @@
 // The move word: fields, predicates, builders and text, checked against hand-decoded
 // words of every move kind.
 
-#include "move.h"
+#include "board/move.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "rules/move.h"
 #include "support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Movement tables, attack queries, the move generator, evasions and gating.
 
-#include "movegen.h"
+#include "rules/movegen.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "perft.h"
-#include "playmove.h"
-#include "rules.h"
+#include "rules/move.h"
+#include "rules/perft.h"
+#include "rules/playmove.h"
+#include "rules/rules.h"
 #include "support.h"
 
 namespace {

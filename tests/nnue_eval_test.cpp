@@ -15,9 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "eval.h"
-#include "interface.h"
-#include "movegen.h"
+#include "eval/eval.h"
+#include "interface/interface.h"
 #include "nnue/accumulator.h"
 #include "nnue/embedded.h"
 #include "nnue/features.h"
@@ -25,10 +24,12 @@
 #include "nnue/network.h"
 #include "nnue/networks.h"
 #include "nnue/random_network.h"
-#include "playmove.h"
-#include "search.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
+#include "search/search.h"
+#include "search/threads.h"
 #include "support.h"
-#include "threads.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "interface.h"
-#include "movegen.h"
+#include "interface/interface.h"
 #include "nnue/features.h"
 #include "nnue/network.h"
 #include "nnue/record.h"
-#include "playmove.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 #include "support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "interface.h"
+#include "interface/interface.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Move path counts against reference counts from an independent rules library, one
 // position a line in tests/data/perft, every listed depth.
 
-#include "perft.h"
+#include "rules/perft.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "movegen.h"
-#include "playmove.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 #include "support.h"
 
 namespace {

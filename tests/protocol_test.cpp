@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "search.h"
+#include "search/search.h"
 #include "support.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "input.h"
+#include "misc/input.h"
 #include "support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The search, the clock, the time commands and the engine's moves.
 
-#include "search.h"
+#include "search/search.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "eval.h"
-#include "fen.h"
-#include "genrand.h"
-#include "movegen.h"
-#include "playmove.h"
+#include "eval/eval.h"
+#include "misc/genrand.h"
+#include "rules/fen.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 #include "support.h"
 
 namespace {

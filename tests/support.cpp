@@ -13,8 +13,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "fen.h"
-#include "movegen.h"
+#include "rules/fen.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
 
 void ensure_engine_initialised() {
   static bool done = false;

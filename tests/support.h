@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "game.h"
-#include "xboard.h"
+#include "game/game.h"
+#include "xboard/xboard.h"
 
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.
 // A change of search behaviour changes it; the commit says so.

@@ -1,7 +1,7 @@
 // The search on several threads: the shared table under concurrent use, searches with
 // helpers in every game, and the Threads and cores settings through both protocols.
 
-#include "threads.h"
+#include "search/threads.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "hashtable.h"
-#include "interface.h"
-#include "search.h"
+#include "hash/hashtable.h"
+#include "interface/interface.h"
+#include "rules/move.h"
+#include "search/search.h"
 #include "support.h"
 
 namespace {

@@ -9,7 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "eval.h"
+#include "eval/eval.h"
+#include "eval/weights.h"
 #include "support.h"
 #include "tuner.h"
 

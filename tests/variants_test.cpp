@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "movegen.h"
-#include "perft.h"
-#include "playmove.h"
-#include "rules.h"
+#include "rules/movegen.h"
+#include "rules/perft.h"
+#include "rules/playmove.h"
+#include "rules/rules.h"
 #include "support.h"
 
 namespace {

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "eval.h"
-#include "fen.h"
-#include "interface.h"
-#include "movegen.h"
-#include "playmove.h"
-#include "rules.h"
-#include "search.h"
+#include "eval/eval.h"
+#include "interface/interface.h"
+#include "rules/fen.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
+#include "rules/rules.h"
+#include "search/search.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <fstream>
 #include <string>
 
-#include "interface.h"
+#include "interface/interface.h"
 #include "nnue/inference.h"
 #include "nnue/networks.h"
 #include "nnue/random_network.h"
-#include "search.h"
+#include "search/search.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Printing sets of squares.
 
-#include "bitboard.h"
+#include "board/bitboard.h"
 
 std::string rank_text(uint8_t b) {
   std::string text;

@@ -1,16 +1,16 @@
 // The board record and the making and unmaking of moves.
 
-#include "board.h"
+#include "board/board.h"
 
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
 
-#include "hashkey.h"
-#include "hashtable.h"
-#include "movegen.h"
-#include "rules.h"
-#include "square.h"
+#include "board/square.h"
+#include "hash/hashkey.h"
+#include "hash/hashtable.h"
+#include "rules/movegen.h"
+#include "rules/rules.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "eval.h"
-#include "movegen.h"
+#include "eval/eval.h"
+#include "rules/movegen.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "eval.h"
-#include "game.h"
+#include "eval/eval.h"
+#include "game/game.h"
 #include "nnue/features.h"
 #include "nnue/inference.h"
 #include "nnue/networks.h"

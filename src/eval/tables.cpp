@@ -6,9 +6,9 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "eval.h"
-#include "movegen.h"
-#include "rules.h"
+#include "eval/eval.h"
+#include "rules/movegen.h"
+#include "rules/rules.h"
 
 // The values the exchange evaluation and the move ordering count with; the evaluation's
 // own material values are each game's weights.

@@ -1,7 +1,7 @@
 // The evaluation weights of the four games, and their names for the tuner. Each set is
 // written out in full, as tools/tune prints it.
 
-#include "weights.h"
+#include "eval/weights.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Zobrist keys, drawn once at start-up from a fixed seed.
 
-#include "hashkey.h"
+#include "hash/hashkey.h"
 
-#include "genrand.h"
-#include "hashtable.h"
+#include "hash/hashtable.h"
+#include "misc/genrand.h"
 
 uint64_t piece_key[16][2][64];
 uint64_t en_passant_key[64];

@@ -3,7 +3,7 @@
 // it at once; each field of a slot is accessed atomically (relaxed: plain loads and stores
 // on the machine), and a slot whose fields do not belong together is no hit.
 
-#include "hashtable.h"
+#include "hash/hashtable.h"
 
 #include <pthread.h>
 

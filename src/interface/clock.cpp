@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "interface.h"
-#include "timer.h"
+#include "interface/interface.h"
+#include "timer/timer.h"
 
 clock_setting_t clock_setting_of(const game_t *game) {
   const search_limits_t &limits = game->limits;

@@ -1,17 +1,17 @@
 // The layer under both protocols: output, start-up and the variant registry.
 
-#include "interface.h"
+#include "interface/interface.h"
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "debug_log.h"
-#include "eval.h"
-#include "hashkey.h"
-#include "movetables.h"
+#include "eval/eval.h"
+#include "hash/hashkey.h"
+#include "misc/debug_log.h"
 #include "nnue/features.h"
 #include "nnue/networks.h"
-#include "search.h"
+#include "rules/movetables.h"
+#include "search/search.h"
 
 namespace {
 

@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "interface.h"
-#include "movegen.h"
-#include "playmove.h"
+#include "interface/interface.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "nnue/networks.h"
 
-#include "interface.h"
+#include "interface/interface.h"
 
 std::string set_eval_file(game_kinds game, const std::string &path) {
   const std::string game_name = rules_of(game).name;

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "interface.h"
-#include "pieces.h"
-#include "rules.h"
-#include "square.h"
+#include "board/pieces.h"
+#include "board/square.h"
+#include "interface/interface.h"
+#include "rules/rules.h"
 
 namespace {
 

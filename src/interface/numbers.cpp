@@ -9,7 +9,7 @@
 #include <string_view>
 #include <type_traits>
 
-#include "interface.h"
+#include "interface/interface.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "interface.h"
+#include "interface/interface.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "bits.h"
-#include "interface.h"
-#include "search.h"
+#include "board/bits.h"
+#include "interface/interface.h"
+#include "search/search.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // primitive each line written; one lock keeps the lines whole and in order whatever
 // thread writes them.
 
-#include "debug_log.h"
+#include "misc/debug_log.h"
 
 #include <cerrno>
 #include <chrono>

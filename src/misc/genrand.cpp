@@ -1,10 +1,10 @@
 // The MT19937 generator with its early multiplicative seeding.
 
-#include "genrand.h"
+#include "misc/genrand.h"
 
 #include <cstdint>
 
-#include "hashtable.h"
+#include "hash/hashtable.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // queue, never from standard input: a line the search has seen waiting is whole when it
 // is taken, and one too long for the buffer is refused whole.
 
-#include "input.h"
+#include "misc/input.h"
 
 #include <condition_variable>
 #include <cstring>
@@ -11,8 +11,8 @@
 #include <mutex>
 #include <string>
 
-#include "debug_log.h"
-#include "reader.h"
+#include "misc/debug_log.h"
+#include "misc/reader.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 // until the input ends. Nothing else touches standard input, so nothing needs to ask
 // whether it is readable.
 
-#include "reader.h"
+#include "misc/reader.h"
 
 #include <cerrno>
 #include <mutex>
 #include <thread>
 
-#include "input.h"
+#include "misc/input.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "board.h"
-#include "move.h"
+#include "board/board.h"
+#include "board/move.h"
 #include "nnue/features.h"
 #include "nnue/network.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstddef>
 
-#include "rules.h"
+#include "rules/rules.h"
 
 struct embedded_network_t {
   const char *name;  // nn-<hash>.tvnn

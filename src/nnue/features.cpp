@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "bits.h"
+#include "board/bits.h"
 
 namespace {
 

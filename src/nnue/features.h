@@ -16,9 +16,9 @@
 
 #include <cstdint>
 
-#include "board.h"
-#include "pieces.h"
-#include "rules.h"
+#include "board/board.h"
+#include "board/pieces.h"
+#include "rules/rules.h"
 
 inline constexpr int NNUE_MAX_SLOTS = 24;
 inline constexpr int NNUE_MAX_HAND_INPUTS = 4;

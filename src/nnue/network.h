@@ -39,7 +39,7 @@
 #include <string_view>
 
 #include "nnue/features.h"
-#include "rules.h"
+#include "rules/rules.h"
 
 inline constexpr int NNUE_HIDDEN = 256;
 inline constexpr int NNUE_QA = 255;

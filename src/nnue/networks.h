@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "nnue/network.h"
-#include "rules.h"
+#include "rules/rules.h"
 
 // Start-up: decodes the embedded networks (needs the feature layouts). One that does not
 // decode leaves its game without a network.

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "bits.h"
+#include "board/bits.h"
 #include "nnue/features.h"
 
 training_record_t make_training_record(const board_t &board, int score, record_result_t result, int ply) {

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "board.h"
-#include "rules.h"
+#include "board/board.h"
+#include "rules/rules.h"
 
 // Results, from White's side.
 enum record_result_t : int8_t { BLACK_WON = 0, GAME_DRAWN = 1, WHITE_WON = 2 };

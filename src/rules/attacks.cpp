@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "movegen.h"
+#include "rules/movegen.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // bishop's file, the dark bishop's, the queen's empty square and the knights' pair of
 // empty squares; the rooks and king fill the three left, king in the middle.
 
-#include "chess960.h"
+#include "rules/chess960.h"
 
 #include <cctype>
 

@@ -2,7 +2,7 @@
 // checker and interpositions, en passant of a checking pawn, and (with the two-king
 // army) moves of one king's pieces that lift the check from the other.
 
-#include "movegen.h"
+#include "rules/movegen.h"
 
 namespace {
 

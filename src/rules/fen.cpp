@@ -1,7 +1,7 @@
 // Reading a position in FEN, extended with holdings in brackets, Seirawan gating
 // rights as file letters and a two-square en-passant form.
 
-#include "fen.h"
+#include "rules/fen.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,10 +11,10 @@
 #include <cstring>
 #include <utility>
 
-#include "attacks.h"
-#include "game.h"
-#include "movegen.h"
-#include "rules.h"
+#include "game/game.h"
+#include "rules/attacks.h"
+#include "rules/movegen.h"
+#include "rules/rules.h"
 
 namespace {
 

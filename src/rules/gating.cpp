@@ -1,7 +1,7 @@
 // Seirawan gating: a piece leaving an unmoved back-rank square may bring a piece from
 // the hand onto the square it leaves; a castling may gate on the king's or the rook's square.
 
-#include "movegen.h"
+#include "rules/movegen.h"
 
 void generate_gate_moves(movelist_t &movelist, const board_t &board, sides side_to_move) {
   const bitboard_t back = side_to_move == WHITE ? board_rank[0] : board_rank[7];

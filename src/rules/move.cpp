@@ -1,13 +1,13 @@
 // Move texts.
 
-#include "move.h"
+#include "rules/move.h"
 
 #include <cctype>
 #include <string>
 
-#include "pieces.h"
-#include "rules.h"
-#include "square.h"
+#include "board/pieces.h"
+#include "board/square.h"
+#include "rules/rules.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The move generator: every move of a side from a set of squares to a set of squares,
 // in a fixed order (the search breaks ordering ties by it).
 
-#include "movegen.h"
+#include "rules/movegen.h"
 
 namespace {
 

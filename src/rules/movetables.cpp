@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "movegen.h"
-#include "rules.h"
+#include "rules/movegen.h"
+#include "rules/rules.h"
 
 bitboard_t king_attack[64], king_attack2[64], knight_attack[64], ferz_attack[64];
 bitboard_t captain_attack[64], lieutenant_attack[64], lieutenant_step[64], eastwest[64];

@@ -1,10 +1,10 @@
 // Counting the legal move paths of a given length: the move generator's proof.
 
-#include "perft.h"
+#include "rules/perft.h"
 
-#include "game.h"
-#include "movegen.h"
-#include "playmove.h"
+#include "game/game.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 
 namespace {
 

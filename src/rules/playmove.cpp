@@ -1,13 +1,13 @@
 // Playing and taking back moves on the game record, keeping the per-ply history,
 // the check flag, the fifty-move counter and the repetition counts in step.
 
-#include "playmove.h"
+#include "rules/playmove.h"
 
 #include <cassert>
 
-#include "game.h"
-#include "hashkey.h"
-#include "movegen.h"
+#include "game/game.h"
+#include "hash/hashkey.h"
+#include "rules/movegen.h"
 
 namespace {
 

@@ -1,12 +1,13 @@
 // The rules of the four games, built once at start-up: each game's armies, pawn kinds,
 // promotion choices, hand pieces and start position, with the tables they make.
 
-#include "rules.h"
+#include "rules/rules.h"
 
 #include <cstring>
 
-#include "eval.h"
-#include "movegen.h"
+#include "eval/eval.h"
+#include "eval/weights.h"
+#include "rules/movegen.h"
 
 namespace {
 

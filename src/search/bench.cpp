@@ -2,10 +2,10 @@
 // game each, with the random generator reseeded, no clock and no output. Its node
 // count is the search's fingerprint.
 
-#include "fen.h"
-#include "genrand.h"
-#include "rules.h"
-#include "search.h"
+#include "misc/genrand.h"
+#include "rules/fen.h"
+#include "rules/rules.h"
+#include "search/search.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <utility>
 
-#include "eval.h"
-#include "movegen.h"
-#include "search.h"
+#include "eval/eval.h"
+#include "rules/movegen.h"
+#include "search/search.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "eval.h"
-#include "genrand.h"
-#include "input.h"
-#include "movegen.h"
-#include "playmove.h"
-#include "search.h"
-#include "threads.h"
+#include "eval/eval.h"
+#include "misc/genrand.h"
+#include "misc/input.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
+#include "search/search.h"
+#include "search/threads.h"
 
 namespace {
 

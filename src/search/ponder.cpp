@@ -1,10 +1,10 @@
 // Thinking outside the engine's own turn: pondering on the expected reply, and analysis
 // of the current position until the interface says otherwise.
 
-#include "input.h"
-#include "movegen.h"
-#include "playmove.h"
-#include "search.h"
+#include "misc/input.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
+#include "search/search.h"
 
 bool interrupt_ponder(game_t *) { return input_line_waiting(); }
 

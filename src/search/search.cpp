@@ -1,16 +1,16 @@
 // The principal alpha-beta search, the quiescence search, the limit check, the
 // principal-variation table and repetition counting.
 
-#include "search.h"
+#include "search/search.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "eval.h"
-#include "input.h"
-#include "movegen.h"
-#include "playmove.h"
-#include "threads.h"
+#include "eval/eval.h"
+#include "misc/input.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
+#include "search/threads.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The helper threads: their games (a copy of the main game's position and history, with
 // a worker of their own that lasts from search to search), their start and their stop.
 
-#include "threads.h"
+#include "search/threads.h"
 
 #include <pthread.h>
 #include <unistd.h>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "playmove.h"
-#include "search.h"
+#include "rules/playmove.h"
+#include "search/search.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // The clock: the time since the search started, the thinking time allotted to a move
 // and the interchangeable stop tests.
 
-#include "timer.h"
+#include "timer/timer.h"
 
 #include <algorithm>
 #include <chrono>
 
-#include "game.h"
-#include "input.h"
+#include "game/game.h"
+#include "misc/input.h"
 
 namespace {
 

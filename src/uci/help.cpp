@@ -2,8 +2,8 @@
 // with a few words on what it does, so that an interface reading the answer sees nothing
 // but lines of the protocol.
 
-#include "interface.h"
-#include "uci.h"
+#include "interface/interface.h"
+#include "uci/uci.h"
 
 namespace {
 

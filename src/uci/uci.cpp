@@ -5,7 +5,7 @@
 // good position, an illegal move ends the list where it stands. Every "go" ends in
 // exactly one "bestmove", however it ends.
 
-#include "uci.h"
+#include "uci/uci.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,16 +15,17 @@
 #include <string_view>
 #include <vector>
 
-#include "debug_log.h"
-#include "fen.h"
-#include "input.h"
-#include "interface.h"
-#include "movegen.h"
-#include "perft.h"
-#include "playmove.h"
-#include "rules.h"
-#include "search.h"
-#include "threads.h"
+#include "interface/interface.h"
+#include "misc/debug_log.h"
+#include "misc/input.h"
+#include "rules/fen.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/perft.h"
+#include "rules/playmove.h"
+#include "rules/rules.h"
+#include "search/search.h"
+#include "search/threads.h"
 
 namespace {
 

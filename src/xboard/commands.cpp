@@ -11,16 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "debug_log.h"
-#include "eval.h"
-#include "fen.h"
-#include "genrand.h"
-#include "movegen.h"
-#include "perft.h"
-#include "playmove.h"
-#include "search.h"
-#include "threads.h"
-#include "xboard.h"
+#include "eval/eval.h"
+#include "misc/debug_log.h"
+#include "misc/genrand.h"
+#include "rules/fen.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/perft.h"
+#include "rules/playmove.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "xboard/xboard.h"
 
 namespace {
 

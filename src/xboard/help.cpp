@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "xboard.h"
+#include "xboard/xboard.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <string>
 
-#include "playmove.h"
-#include "search.h"
-#include "threads.h"
-#include "xboard.h"
+#include "rules/playmove.h"
+#include "search/search.h"
+#include "search/threads.h"
+#include "xboard/xboard.h"
 
 namespace {
 

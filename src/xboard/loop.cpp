@@ -9,12 +9,13 @@
 #include <ctime>
 #include <string>
 
-#include "eval.h"
-#include "hashkey.h"
-#include "movegen.h"
-#include "playmove.h"
-#include "search.h"
-#include "xboard.h"
+#include "eval/eval.h"
+#include "hash/hashkey.h"
+#include "rules/move.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
+#include "search/search.h"
+#include "xboard/xboard.h"
 
 namespace {
 

@@ -2,8 +2,9 @@
 
 #include <cstdio>
 
-#include "search.h"
-#include "xboard.h"
+#include "rules/move.h"
+#include "search/search.h"
+#include "xboard/xboard.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "rules.h"
-#include "xboard.h"
+#include "rules/rules.h"
+#include "xboard/xboard.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "interface.h"
+#include "interface/interface.h"
 #include "options.h"
 #include "run.h"
 

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "interface.h"
-#include "search.h"
+#include "interface/interface.h"
+#include "search/search.h"
 
 namespace datagen {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "rules.h"
+#include "rules/rules.h"
 
 namespace datagen {
 

@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "attacks.h"
-#include "bits.h"
-#include "interface.h"
-#include "playmove.h"
-#include "search.h"
-#include "timer.h"
+#include "board/bits.h"
+#include "interface/interface.h"
+#include "rules/attacks.h"
+#include "rules/playmove.h"
+#include "search/search.h"
+#include "timer/timer.h"
 
 namespace datagen {
 

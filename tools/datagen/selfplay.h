@@ -8,9 +8,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "game.h"
+#include "game/game.h"
 #include "nnue/record.h"
-#include "rules.h"
+#include "rules/rules.h"
 
 namespace datagen {
 

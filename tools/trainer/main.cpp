@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "interface.h"
+#include "interface/interface.h"
 #include "synthetic.h"
 #include "trainer.h"
 

@@ -5,9 +5,9 @@
 #include <bit>
 
 #include "data.h"
-#include "game.h"
-#include "movegen.h"
-#include "playmove.h"
+#include "game/game.h"
+#include "rules/movegen.h"
+#include "rules/playmove.h"
 
 namespace trainer {
 namespace {

@@ -26,8 +26,9 @@
 #include <string>
 #include <vector>
 
-#include "eval.h"
-#include "interface.h"
+#include "eval/eval.h"
+#include "eval/weights.h"
+#include "interface/interface.h"
 #include "tuner.h"
 
 namespace {

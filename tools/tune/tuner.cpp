@@ -11,13 +11,14 @@
 #include <cstring>
 #include <fstream>
 
-#include "eval.h"
-#include "fen.h"
-#include "game.h"
-#include "interface.h"
-#include "playmove.h"
-#include "search.h"
-#include "timer.h"
+#include "eval/eval.h"
+#include "eval/weights.h"
+#include "game/game.h"
+#include "interface/interface.h"
+#include "rules/fen.h"
+#include "rules/playmove.h"
+#include "search/search.h"
+#include "timer/timer.h"
 
 namespace tune {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "board.h"
-#include "rules.h"
+#include "board/board.h"
+#include "rules/rules.h"
 
 namespace tune {
 

@@ -18,7 +18,6 @@
 // drop 0. The word 0 is "no move" and the null move.
 
 #include <cstdint>
-#include <string>
 
 using move_t = uint64_t;
 
@@ -130,14 +129,3 @@ inline constexpr move_t add_gate_drop(move_t move, int piece, int side, int squa
   return (move + (1 << 2)) | move_t(make_record(piece, side, square)) << (RECORD_SHIFT + RECORD_BITS * slot) |
          MOVE_GATE_FLAG | MOVE_IRREVERSIBLE;
 }
-
-// Move text -----------------------------------------------------------------------
-
-struct rules_t;
-
-// Move texts use the letters of the game whose rules are given.
-// Coordinate-style text (" e2-e4", "Ng1-f3", "O-O", "H@e4", "Ke1-f2/Ee1").
-std::string move_string(const rules_t &rules, move_t move);
-// The text the interface sends and expects: e2e4, e7e8q, g1f3h, h1e1h, d2c1k; e1h1 for a
-// Chess960 castling.
-std::string move_coordinates(const rules_t &rules, move_t move);

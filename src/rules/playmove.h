@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "move.h"
+#include "board/move.h"
 
 struct game_t;
 

@@ -7,12 +7,12 @@
 #include <functional>
 #include <vector>
 
-#include "board.h"
-#include "hashtable.h"
-#include "move.h"
-#include "movelist.h"
+#include "board/board.h"
+#include "board/move.h"
+#include "hash/hashtable.h"
 #include "nnue/accumulator.h"
-#include "timer.h"
+#include "rules/movelist.h"
+#include "timer/timer.h"
 
 inline constexpr int MAX_SEARCH_DEPTH = 80;          // entries of the per-ply search tables
 inline constexpr uint32_t INITIAL_MAX_MOVES = 1000;  // first size of the per-ply history; it grows

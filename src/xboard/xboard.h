@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "input.h"
-#include "interface.h"
-#include "movelist.h"
-#include "pieces.h"
+#include "board/pieces.h"
+#include "game/game.h"
+#include "interface/interface.h"
+#include "misc/input.h"
+#include "rules/movelist.h"
 
 // Output primitives --------------------------------------------------------------------
 char *chomp(char *s);

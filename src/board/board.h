@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "bitboard.h"
-#include "move.h"
-#include "pieces.h"
+#include "board/bitboard.h"
+#include "board/move.h"
+#include "board/pieces.h"
 
 struct rules_t;
 

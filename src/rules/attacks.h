@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "bitboard.h"
-#include "board.h"
-#include "movetables.h"
+#include "board/bitboard.h"
+#include "board/board.h"
+#include "rules/movetables.h"
 
 // Attacks of each piece type ---------------------------------------------------------
 // A pawn's attacks depend on its game: the rules are handed to every attack function.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "game.h"
-#include "movelist.h"
+#include "game/game.h"
+#include "rules/movelist.h"
 
 // Scores ---------------------------------------------------------------------------------
 inline constexpr int MATE_SCORE = 16000;      // the widest window; mated at depth d scores d - 16000

@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "bitboard.h"
-#include "pieces.h"
-#include "rules.h"
-#include "square.h"
+#include "board/bitboard.h"
+#include "board/pieces.h"
+#include "board/square.h"
+#include "rules/rules.h"
 
 // Movement tables every game shares, built once at start-up --------------------------
 extern bitboard_t king_attack[64], king_attack2[64], knight_attack[64], ferz_attack[64];

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game.h"
+#include "game/game.h"
 
 inline constexpr int MAX_THREADS = 1024;
 

@@ -6,9 +6,8 @@
 
 #include <cstdint>
 
-#include "bitboard.h"
-#include "pieces.h"
-#include "weights.h"
+#include "board/bitboard.h"
+#include "board/pieces.h"
 
 // The two ends of the game between which the evaluation blends.
 enum game_phases { MIDGAME = 0, ENDGAME = 1, NUM_PHASES = 2 };
@@ -21,6 +20,45 @@ struct pawn_tables_t {
   bitboard_t attacker[64];  // the squares from which a pawn attacks the square
   bitboard_t step[64];      // its moves without capture
   bitboard_t step2[64];     // its double steps from its first rank
+};
+
+// The evaluation's weights for one game (each game's set: eval/weights.h).
+struct eval_weights_t {
+  int32_t piece_value[NUM_PIECE_TYPES];
+  int32_t mobility_weight[NUM_PIECE_TYPES];  // per attacked square, in eighths
+  // The centre table's share, in percent, in the piece-square bonus of each type; the
+  // king's is its pull towards the centre as the enemy army thins out.
+  int32_t centre_percent[NUM_PIECE_TYPES];
+  int32_t seventh_rank_rook_bonus;
+  int32_t rook_pawn_penalty;  // a pawn on the a or h file
+  int32_t advance_bonus;      // per rank, Black's pawns where they move otherwise than White's
+  int32_t bishop_pair;
+  int32_t rook_open_file;
+  // Material corrections that depend on the number of pawns on the board.
+  int32_t rook_bonus;
+  int32_t rook_loss_per_pawn;
+  int32_t knight_gain_per_pawn;
+  int32_t captain_heavy_weight;
+  int32_t captain_loss_per_pawn;
+  int32_t captain_penalty;
+  int32_t hoplite_gain_per_pawn;  // Spartan: each hoplite weighed against White's pawns
+  int32_t hoplite_penalty;
+  int32_t lieutenant_gain_per_missing_pawn;
+  // Few pieces left: pawns weigh more, and a side short of pawns loses a little.
+  int32_t few_pieces_pawn_weight;
+  int32_t few_pieces_piece_weight;
+  int32_t missing_pawn_penalty;
+  int32_t no_pawn_penalty;
+  // Passed pawns, and neighbours.
+  int32_t passed_per_advance;
+  int32_t passed_offset;
+  int32_t protected_passer_bonus;
+  int32_t pawn_neighbour;
+  int32_t king_safety_percent;
+  int32_t threat_percent;  // threats against pieces, in percent of their weights
+  // 0: mobility counts every square a piece attacks; N: only the squares neither its own
+  // pieces hold nor enemy pawns attack, each N times.
+  int32_t safe_mobility_scale;
 };
 
 struct rules_t {
@@ -47,7 +85,6 @@ struct rules_t {
 
 // The games ------------------------------------------------------------------------
 enum game_kinds { STANDARD_GAME, SPARTAN_GAME, SEIRAWAN_GAME, BEROLINA_GAME, NUM_GAMES };
-static_assert(NUM_GAMES == sizeof game_eval_weights / sizeof game_eval_weights[0]);
 
 // Builds the four records; needs the movement tables (initialise_movement_tables).
 void initialise_rules();

@@ -1,6 +1,6 @@
 // The game record: creation, start, sizing of the transposition table, release.
 
-#include "game.h"
+#include "game/game.h"
 
 #include <unistd.h>
 
@@ -13,8 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "fen.h"
-#include "rules.h"
+#include "rules/fen.h"
+#include "rules/rules.h"
 
 namespace {
 

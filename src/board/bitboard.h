@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bits.h"
+#include "board/bits.h"
 
 // Constant masks --------------------------------------------------------------
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "move.h"
+#include "board/move.h"
 
 // Transposition table ------------------------------------------------------------------
 inline constexpr uint8_t HASH_EXACT = 1;

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "move.h"
+#include "board/move.h"
 
 struct game_t;
 

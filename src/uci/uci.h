@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "game.h"
-#include "interface.h"
-#include "rules.h"
+#include "game/game.h"
+#include "interface/interface.h"
+#include "rules/rules.h"
 
 // Answers the "uci" that started it, then runs until "quit" or the end of input; the
 // exit status of the engine.

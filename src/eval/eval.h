@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "board.h"
-#include "move.h"
-#include "pieces.h"
-#include "rules.h"
+#include "board/board.h"
+#include "board/move.h"
+#include "board/pieces.h"
+#include "rules/rules.h"
 
 // A score the search would not take for a mate: the evaluation stays inside it.
 inline constexpr int EVAL_LIMIT = 14999;

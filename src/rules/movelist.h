@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "move.h"
+#include "board/move.h"
 
 // Room for every position of the four games, crowded Seirawan positions included.
 inline constexpr int MAX_MOVES = 1024;

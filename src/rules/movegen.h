@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "attacks.h"
-#include "board.h"
-#include "evasions.h"
-#include "gating.h"
-#include "movelist.h"
-#include "movetables.h"
+#include "board/board.h"
+#include "rules/attacks.h"
+#include "rules/evasions.h"
+#include "rules/gating.h"
+#include "rules/movelist.h"
+#include "rules/movetables.h"
 
 // Move generation --------------------------------------------------------------------
 inline constexpr uint16_t PROMOTE_ALL = 0x1f9e;

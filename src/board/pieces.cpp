@@ -1,6 +1,6 @@
 // Piece letters.
 
-#include "pieces.h"
+#include "board/pieces.h"
 
 #include <cstring>
 

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "game.h"
-#include "rules.h"
+#include "game/game.h"
+#include "rules/rules.h"
 
 inline constexpr const char *PROGRAM_NAME = "Tolvaren";
 // The build's own version, written by the build into a source of their own
