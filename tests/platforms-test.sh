@@ -49,8 +49,9 @@ done
 work=$(mktemp -d /tmp/tolvaren-platforms-XXXXXX)
 export WINEPREFIX=$work/wine WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 unset DISPLAY WAYLAND_DISPLAY
+# The prefix's wine server (if it is still there) ends with it; the run's status stands.
 cleanup() {
-  [ -d "$WINEPREFIX" ] && wineserver -k >/dev/null 2>&1
+  if [ -d "$WINEPREFIX" ]; then wineserver -k >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -102,7 +103,9 @@ normalise() {
 ANSWER_SECONDS=120
 # The engine's process and the runner's shell above it.
 stop_engine() {
-  kill $(ps -o pid= --ppid "$1" || true) "$1" 2>/dev/null || true
+  local children
+  mapfile -t children < <(ps -o pid= --ppid "$1" || true)
+  kill "${children[@]}" "$1" 2>/dev/null || true
 }
 hold_dialogue() {  # runner output-file < script
   local runner=$1 out=$2 fifo=$work/input seen=0 pid line pattern count
@@ -113,7 +116,15 @@ hold_dialogue() {  # runner output-file < script
   exec 9>"$fifo"
   while IFS= read -r line; do
     case $line in
-      "> "*) printf '%s\n' "${line#> }" >&9 ;;
+      "> "*)
+        # An engine that has stopped reading fails here, not by the signal of the write.
+        trap '' PIPE
+        printf '%s\n' "${line#> }" >&9 2>/dev/null || {
+          exec 9>&-
+          fail "$runner stopped reading before '${line#> }'; it wrote:"$'\n'"$(cat "$out")"
+        }
+        trap - PIPE
+        ;;
       "< "*)
         pattern=${line#< }
         local deadline=$((SECONDS + ANSWER_SECONDS)) alive=true
