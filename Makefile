@@ -1,8 +1,11 @@
 # Front door for the CMake build. `make run` builds and starts the engine (nothing else),
 # `make test` installs what the tests need, then builds and runs every test, plain and under
-# the sanitizers.
+# the sanitizers, and the release binaries for the other systems under wine and qemu.
+# `make dist` builds the release binaries.
 
-ARCH ?= x86-64-v2
+# The instruction set (CMakeLists.txt): x86-64-v2, x86-64-v3 or native; empty for the
+# target's default (x86-64-v2 on x86-64, the compiler's own elsewhere).
+ARCH ?=
 PREFIX ?= /usr/local
 DESTDIR ?=
 BINDIR := $(PREFIX)/bin
@@ -26,9 +29,22 @@ FUZZ_SMOKE_TIME ?= 10
 WERROR ?= OFF
 # One version of clang-format, so that its verdict does not change with the machine.
 CLANG_FORMAT ?= clang-format-14
+# The release binaries, one build directory each, named by version and target.
+VERSION := $(shell sed -n 's/^project(tolvaren VERSION \([^ )]*\).*/\1/p' CMakeLists.txt)
+DIST_DIR := dist
+DIST_BUILD_DIR := build/dist
+DIST_TARGETS := linux-x86-64-v2 linux-x86-64-v3 linux-aarch64 windows-x86-64
+DIST_CMAKE_linux-x86-64-v2 := -DARCH=x86-64-v2 -DCMAKE_EXE_LINKER_FLAGS=-static
+DIST_CMAKE_linux-x86-64-v3 := -DARCH=x86-64-v3 -DCMAKE_EXE_LINKER_FLAGS=-static
+DIST_CMAKE_linux-aarch64 := -DARCH= -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-aarch64-linux.cmake
+DIST_CMAKE_windows-x86-64 := -DARCH=x86-64-v2 -DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw64.cmake
+DIST_SUFFIX_windows-x86-64 := .exe
+DIST_FILES := $(foreach t,$(DIST_TARGETS),tolvaren-$(VERSION)-$(t)$(DIST_SUFFIX_$(t)))
 SOURCES = $(shell git ls-files '*.cpp' '*.h' 2>/dev/null || find src tests tools fuzz -name '*.cpp' -o -name '*.h')
 
-.PHONY: all run engine configure-release prerequisites release sanitize tsan test test-release test-sanitize test-tsan format format-check bench-perft bench-eval bench-nnue install uninstall fuzz-build fuzz fuzz-smoke clean
+.PHONY: all run engine configure-release prerequisites release sanitize tsan test test-release test-sanitize test-tsan \
+	test-platforms dist $(addprefix dist-,$(DIST_TARGETS)) format format-check bench-perft bench-eval bench-nnue install \
+	uninstall fuzz-build fuzz fuzz-smoke clean
 
 all: release
 
@@ -57,12 +73,18 @@ prerequisites:
 # The set-up first, then the rest in order. Once it has run nothing may be skipped: an
 # empty test list or a missing XBoard fails instead. Warnings are errors here.
 test: prerequisites
-	$(MAKE) format-check test-release test-sanitize test-tsan fuzz-smoke XBOARD_MATCH_NO_SKIP=1 WERROR=ON
+	$(MAKE) format-check test-release test-platforms test-sanitize test-tsan fuzz-smoke XBOARD_MATCH_NO_SKIP=1 WERROR=ON
 
 CTEST := ctest --output-on-failure --no-tests=error -j $(JOBS)
 
 test-release: release
 	cd $(RELEASE_DIR) && XBOARD_MATCH_NO_SKIP=$(XBOARD_MATCH_NO_SKIP) $(CTEST)
+
+# The release binaries where users run them: the .exe under wine, the aarch64 binary under
+# qemu, against the Linux x86-64 build (tests/platforms-test.sh).
+test-platforms: dist configure-release
+	cmake --build $(RELEASE_DIR) -j $(JOBS) --target random_network
+	timeout 1800 tests/platforms-test.sh $(DIST_DIR) $(VERSION) $(RELEASE_DIR)/random_network
 
 test-sanitize: sanitize
 	cd $(SANITIZE_DIR) && $(CTEST)
@@ -120,5 +142,17 @@ install: engine
 uninstall:
 	rm -f $(DESTDIR)$(BINDIR)/tolvaren $(DESTDIR)$(MANDIR)/tolvaren.6 $(DESTDIR)$(PLUGINDIR)/tolvaren.eng
 
+# The engine alone for each target, statically linked and stripped, and the checksums.
+dist: $(addprefix dist-,$(DIST_TARGETS))
+	cd $(DIST_DIR) && sha256sum $(DIST_FILES) > SHA256SUMS
+	@echo "dist: $(DIST_FILES) SHA256SUMS in $(DIST_DIR)/"
+
+$(addprefix dist-,$(DIST_TARGETS)): dist-%:
+	cmake -S . -B $(DIST_BUILD_DIR)/$* -DCMAKE_BUILD_TYPE=Release -DTOLVAREN_TESTS=OFF -DTOLVAREN_WERROR=$(WERROR) \
+	  -DCMAKE_EXE_LINKER_FLAGS_RELEASE=-s $(DIST_CMAKE_$*)
+	cmake --build $(DIST_BUILD_DIR)/$* -j $(JOBS) --target tolvaren
+	mkdir -p $(DIST_DIR)
+	cp $(DIST_BUILD_DIR)/$*/tolvaren$(DIST_SUFFIX_$*) $(DIST_DIR)/tolvaren-$(VERSION)-$*$(DIST_SUFFIX_$*)
+
 clean:
-	rm -rf build
+	rm -rf build $(DIST_DIR)

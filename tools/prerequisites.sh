@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Brings a machine up to what `make test` needs, and says plainly what is missing when it
 # cannot: the Debian packages (compilers, clang-format, CMake, GoogleTest, fairymax, XBoard under Xvfb,
-# polyglot, ImageMagick, Node.js, Fairy-Stockfish) and the match runner's npm packages (its
+# polyglot, ImageMagick, Node.js, Fairy-Stockfish, the Windows and aarch64 cross compilers with
+# wine and qemu-aarch64 to run what they build) and the match runner's npm packages (its
 # referee, ffish, and Fairy-Stockfish's WebAssembly build, which knows all four games).
 #
 # As root the missing Debian packages are installed with apt-get; otherwise the script prints
@@ -34,6 +35,11 @@ packages=(
   "imagemagick:/usr/bin/convert"
   "nodejs:node"
   "npm:npm"
+  "g++-mingw-w64-x86-64-posix:x86_64-w64-mingw32-g++-posix"
+  "wine:wine"
+  "wine64:/usr/lib/wine/wine64"
+  "g++-aarch64-linux-gnu:aarch64-linux-gnu-g++"
+  "qemu-user-static:qemu-aarch64-static"
 )
 
 missing=()

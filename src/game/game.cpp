@@ -2,7 +2,17 @@
 
 #include "game/game.h"
 
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <charconv>
@@ -70,6 +80,15 @@ void end_game(game_t *game) {
   delete game;
 }
 
+#ifdef _WIN32
+uint64_t memory_available() {
+  // The physical memory not in use.
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  if (!GlobalMemoryStatusEx(&status) || status.ullAvailPhys == 0) return UINT64_MAX;
+  return status.ullAvailPhys;
+}
+#else
 uint64_t memory_available() {
   // The kernel's estimate of what can be had without swapping; the free pages where the
   // kernel gives none.
@@ -88,6 +107,7 @@ uint64_t memory_available() {
   if (pages <= 0 || page_size <= 0) return UINT64_MAX;
   return uint64_t(pages) * uint64_t(page_size);
 }
+#endif
 
 uint64_t table_entries_in_megabytes(uint64_t megabytes) {
   constexpr uint64_t MEGABYTE = 1 << 20;
