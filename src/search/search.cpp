@@ -33,6 +33,7 @@ constexpr int LMR_MIN_MOVES = 3;
 constexpr int LMR_MOVES = 64;
 constexpr int LMR_HISTORY_DIVISOR = 12000;  // history, with its continuation entries, per ply of reduction
 constexpr int DELTA_MARGIN = 200;
+constexpr int IIR_DRAFT = 4;  // from this draft on a node without a table move is searched a ply less
 constexpr int NULL_MOVE_BASE = 3;
 constexpr int NULL_MOVE_DIVISOR = 4;
 constexpr int HISTORY_BONUS_PER_DRAFT2 = 16;
@@ -392,8 +393,10 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     }
   }
 
-  // 6. Check extension; 7. the horizon.
+  // 6. Check extension, and a ply less where the table knows no move: the node is new to
+  // the search, and its first move would be a guess; 7. the horizon.
   if (check) draft++;
+  if (!hash_move && draft >= IIR_DRAFT) draft--;
   if (draft <= 0) return qsearch(game, alpha, beta, 0, depth);
 
   // 8, 9. Static score and the previous move. The side to move is improving when its
