@@ -356,14 +356,17 @@ struct uci_info_t {
   int depth;
   long long nodes;
   size_t pv;
+  std::string score;  // "cp 35", "mate 3", ...
 };
 std::vector<uci_info_t> uci_infos(const std::string &out, size_t from = 0) {
   std::vector<uci_info_t> infos;
-  static const std::regex info(R"(info depth (\d+) [^\n]*? nodes (\d+) [^\n]*? pv((?: \S+)+))");
+  static const std::regex info(
+      R"(info depth (\d+) [^\n]*?score (cp -?\d+|mate -?\d+)[^\n]*? nodes (\d+) [^\n]*? pv((?: \S+)+))");
   const std::string text = out.substr(from);
   for (auto it = std::sregex_iterator(text.begin(), text.end(), info); it != std::sregex_iterator(); ++it) {
-    const std::string pv = (*it)[3];
-    infos.push_back({std::stoi((*it)[1]), std::stoll((*it)[2]), size_t(std::count(pv.begin(), pv.end(), ' '))});
+    const std::string pv = (*it)[4];
+    infos.push_back(
+        {std::stoi((*it)[1]), std::stoll((*it)[3]), size_t(std::count(pv.begin(), pv.end(), ' ')), (*it)[2]});
   }
   return infos;
 }
@@ -444,9 +447,14 @@ TEST(ClientDialogues, FaultsClientsMetInTheSecondRound) {
          for (const size_t from : {size_t(0), second}) {
            const std::vector<uci_info_t> infos = uci_infos(out, from);
            ASSERT_FALSE(infos.empty()) << out;
+           // From depth 7 every line that has found the mate shows all of it; the last ones
+           // have found it.
            for (const uci_info_t &info : infos) {
-             if (info.depth >= 7 && info.depth <= 12) {
+             if (info.depth >= 7 && info.score == "mate 3") {
                EXPECT_EQ(info.pv, 5u) << "depth " << info.depth << "\n" << out;
+             }
+             if (info.depth >= 10) {
+               EXPECT_EQ(info.score, "mate 3") << "depth " << info.depth << "\n" << out;
              }
            }
          }
