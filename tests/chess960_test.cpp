@@ -11,11 +11,13 @@
 #include <string>
 
 #include "board/board.h"
+#include "interface/interface.h"
 #include "rules/move.h"
 #include "rules/movegen.h"
 #include "rules/playmove.h"
 #include "rules/rules.h"
 #include "support.h"
+#include "xboard/xboard.h"
 
 namespace {
 
@@ -148,6 +150,33 @@ TEST(Chess960, OnlyChess960WritesTheKingTakingItsRook) {
   EXPECT_EQ(move_coordinates(*shuffled->board.rules, shuffled->ply[0].move), "e1h1");
   EXPECT_EQ(move_announcement(*shuffled->board.rules, shuffled->ply[0].move), "O-O");
   end_game(shuffled);
+}
+
+// Which side a castling is on follows the king's destination, not the way it steps: a king
+// on b1 steps toward the h-file to castle long, one on g1 does not step to castle short.
+TEST(Chess960, CastlingIsNamedByTheKingsDestination) {
+  struct {
+    const char *fen, *king_takes_rook, *name;
+  } cases[] = {
+      {"4k3/8/8/8/8/8/8/RK2R3 w A - 0 1", "b1a1", "O-O-O"},
+      {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1h1", "O-O"},
+      {"4k3/8/8/8/8/8/8/R5KR w HA - 0 1", "g1a1", "O-O-O"},
+      {"4k3/8/8/8/8/8/8/R3K2R w KQ - 0 1", "e1h1", "O-O"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(std::string(c.fen) + " " + c.king_takes_rook);
+    game_t *game = make_game(variant::chess960, c.fen);
+    ASSERT_TRUE(input_move(game, c.king_takes_rook));
+    const move_t move = game->ply[0].move;
+    EXPECT_EQ(move_announcement(*game->board.rules, move), c.name);
+    EXPECT_EQ(short_move_string(*game->board.rules, move), c.name);
+    EXPECT_EQ(move_string(*game->board.rules, move), c.name);
+    // Read back by its name, it is the same move.
+    takeback(game);
+    ASSERT_TRUE(input_move(game, c.name));
+    EXPECT_EQ(game->ply[0].move, move);
+    end_game(game);
+  }
 }
 
 TEST(Chess960, UciCastlesAsTheKingTakingItsRook) {

@@ -52,6 +52,9 @@ inline constexpr uint32_t get_move_drop(move_t move, int n) {
 inline constexpr uint32_t get_move_last_drop(move_t move) { return get_move_drop(move, get_move_drops(move) - 1); }
 inline constexpr int get_move_from(move_t move) { return get_record_square(get_move_pickup(move, 0)); }
 inline constexpr int get_move_to(move_t move) { return get_record_square(get_move_drop(move, 0)); }
+// A castling is long (O-O-O) when the king ends on the queen's side, on the c-file, wherever
+// it started: in Chess960 a king on b1 castling long steps toward the h-file.
+inline constexpr bool is_long_castling(move_t move) { return (get_move_to(move) & 7) < 4; }
 inline constexpr int get_move_piece(move_t move) { return get_record_piece(get_move_pickup(move, 0)); }
 
 // Predicates ----------------------------------------------------------------------

@@ -42,7 +42,7 @@ int find_castling(const movelist_t &list, const char *text) {
   for (int n = 0; n < list.num_moves; n++) {
     const move_t move = list.move[n];
     if (!is_castle_move(move)) continue;
-    if ((get_file(get_move_to(move)) <= 3) == long_castle) return n;
+    if (is_long_castling(move) == long_castle) return n;
   }
   return -1;
 }

@@ -21,7 +21,7 @@ const char *name_of(int square) {
 std::string move_string(const rules_t &rules, move_t move) {
   std::string text;
   if (is_castle_move(move)) {
-    text = get_move_from(move) < get_move_to(move) ? "O-O" : "O-O-O";
+    text = is_long_castling(move) ? "O-O-O" : "O-O";
   } else if (is_drop_move(move)) {
     const uint32_t drop = get_move_drop(move, 0);
     text = std::string(1, rules.symbols[get_record_piece(drop)]) + "@" + name_of(get_record_square(drop));
