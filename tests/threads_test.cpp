@@ -112,13 +112,14 @@ TEST(ThreadedSearch, HelpersSearchBesideTheMainSearchInEveryGame) {
     SCOPED_TRACE(c.fen ? c.fen : "start position");
     searched_t seen;
     game_t *game = threaded_game(c.game, c.fen, 3, seen);
-    const search_result_t result = computer_play(game, 8);
+    // Deep enough that the helpers, slow to start under a sanitizer, search beside it.
+    const search_result_t result = computer_play(game, 10);
     ASSERT_TRUE(result.searched);
     EXPECT_TRUE(is_legal(game, result.best));
     EXPECT_EQ(helpers_running(game), 0) << "every helper has stopped";
     EXPECT_GT(helper_nodes(game), 0u);
     EXPECT_GT(seen.last_nodes, uint64_t(game->search.moves_searched)) << "the helpers' nodes are counted";
-    EXPECT_EQ(seen.iterations, 8);  // depths 1 to 8
+    EXPECT_EQ(seen.iterations, 10);  // depths 1 to 10
 
     game->limits.threads = 1;
     const search_result_t alone = computer_play(game, 6);
