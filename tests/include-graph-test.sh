@@ -14,12 +14,12 @@ failures=0
 
 # A tree of its own for each case: every argument is FILE=INCLUDE,INCLUDE,... under src/.
 make_tree() {
-  local dir=$1 spec file includes include
+  local dir=$1 entry file includes include
   shift
   mkdir -p "$dir/src"
-  for spec in "$@"; do
-    file=${spec%%=*}
-    includes=${spec#*=}
+  for entry in "$@"; do
+    file=${entry%%=*}
+    includes=${entry#*=}
     mkdir -p "$dir/src/$(dirname "$file")"
     : >"$dir/src/$file"
     IFS=, read -ra list <<<"$includes"
