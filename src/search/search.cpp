@@ -21,6 +21,8 @@ constexpr int FUTILITY_BASE = 100;
 constexpr int FUTILITY_DRAFT = 6;
 constexpr int LATE_MOVE_DRAFT = 4;
 constexpr int LATE_MOVE_BASE = 3;
+constexpr int HISTORY_PRUNE_DRAFT = 3;
+constexpr int HISTORY_PRUNE_PER_PLY = 1024;  // history with its continuation entries, per ply of draft
 constexpr int RAZOR_MARGIN = 200;
 constexpr int RAZOR_MARGIN_PER_PLY = 50;
 constexpr int STATIC_CUT_PER_PLY = 85;
@@ -471,15 +473,17 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
       move = pick_next_move(movelist, &move_kind, &board);
     }
     const int local_beta = n == 0 ? beta : alpha + 1;
-    // Near the horizon, quiet moves late in the order, or with a static score too far
-    // below alpha to reach it, are not searched.
+    // Near the horizon, quiet moves late in the order, with a static score too far below
+    // alpha to reach it, or with a bad enough history, are not searched.
+    const int32_t history = quiet_move_history(game, move);
     if (ok_to_prune && !check && !is_mate_score(alpha) && kind_may_be_pruned(move_kind)) {
       if (beta == alpha + 1 && draft <= LATE_MOVE_DRAFT &&
           searched >= (LATE_MOVE_BASE + draft * draft) / (falling ? 2 : 1))
         continue;
       if (draft <= FUTILITY_DRAFT && static_score + FUTILITY_BASE + FUTILITY_MARGIN * draft <= alpha) continue;
+      // A quiet move that has failed again and again here and after these moves.
+      if (draft <= HISTORY_PRUNE_DRAFT && history < -HISTORY_PRUNE_PER_PLY * draft) continue;
     }
-    const int32_t history = quiet_move_history(game, move);
     search_play_move(game, move);
     prefetch_table_entry(search_table(game), game->board.hash);
     if (!check && move_leaves_player_in_check(board, move, side)) {
