@@ -64,6 +64,7 @@ struct search_t {
   root_t root;
   move_t killer[KILLERS_PER_PLY][MAX_SEARCH_DEPTH];
   move_t mate_killer[MAX_SEARCH_DEPTH];
+  move_t excluded_move[MAX_SEARCH_DEPTH];  // the move a singular search leaves out, by ply
   int32_t history[2][16][64];
   move_t counter_move[2][16][64];  // the quiet reply that refuted a move, by its mover and square
   // How each quiet reply (mover and square) fared after a move a ply back and after one two

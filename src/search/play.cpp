@@ -109,6 +109,7 @@ void reset_search_state(game_t *game) {
   // plies where they mean nothing.
   memset(game->search.killer, 0, sizeof game->search.killer);
   memset(game->search.mate_killer, 0, sizeof game->search.mate_killer);
+  memset(game->search.excluded_move, 0, sizeof game->search.excluded_move);
   if (game->search.continuation.empty()) game->search.continuation.assign(CONTINUATION_ROWS * CONTINUATION_ROWS, 0);
 }
 

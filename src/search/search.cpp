@@ -35,6 +35,8 @@ constexpr int LMR_MIN_MOVES = 3;
 constexpr int LMR_MOVES = 64;
 constexpr int LMR_HISTORY_DIVISOR = 12000;  // history, with its continuation entries, per ply of reduction
 constexpr int DELTA_MARGIN = 200;
+constexpr int SINGULAR_DRAFT = 8;
+constexpr int SINGULAR_MARGIN_PER_PLY = 2;
 constexpr int IIR_DRAFT = 4;  // from this draft on a node without a table move is searched a ply less
 constexpr int NULL_MOVE_BASE = 3;
 constexpr int NULL_MOVE_DIVISOR = 4;
@@ -378,10 +380,13 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // 5. Transposition table. A node of the principal variation is searched whatever the
   // table holds, so that its line reaches the horizon and a position searched before is
   // searched again rather than answered from the table.
+  // A singular search (one that leaves out the table's move) neither takes nor leaves a
+  // result in the table: the position's entry is for all its moves.
   const bool pv_node = beta > alpha + 1;
+  const move_t excluded = game->search.excluded_move[depth];
   const table_probe_t probe = probe_table(game, depth);
   move_t hash_move = probe.move;
-  if (probe.found && !pv_node) {
+  if (probe.found && !pv_node && !excluded) {
     if (probe.depth >= draft && game->ply[ply].fifty_counter <= HASH_PRUNE_FIFTY_LIMIT) {
       if (probe.flags & HASH_EXACT) {
         game->search.hash_hit[depth + 1] = true;
@@ -416,7 +421,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
 
   // 10. Razoring near the horizon, and the static cut: a static score far enough above
   // beta is taken as the node's score. Both come before the null move, which costs a search.
-  if (beta == alpha + 1 && !is_mate_score(beta) && !check) {
+  if (beta == alpha + 1 && !is_mate_score(beta) && !check && !excluded) {
     if (draft <= 3) {
       const int margin = RAZOR_MARGIN + RAZOR_MARGIN_PER_PLY * draft;
       if (static_score < beta - margin) {
@@ -429,7 +434,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
 
   // 11. Null move, unless the table holds an upper bound below beta: the position is
   // then unlikely to hold even after a pass.
-  if (null_move_allowed(game, alpha, beta, draft, check, static_score, prev_move) &&
+  if (!excluded && null_move_allowed(game, alpha, beta, draft, check, static_score, prev_move) &&
       !(probe.found && probe.flags == HASH_UPPER && probe.score < beta)) {
     search_play_null_move(game);
     const int score = -search(game, -beta, -beta + 1, draft - 1 - null_move_reduction(draft), depth + 1);
@@ -449,8 +454,32 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   if (legal_moves == 0) return check ? depth - MATE_SCORE : 0;
   // The table's move first, before the others are scored (their exchanges evaluated): it
   // often ends the node alone.
+  if (hash_move == excluded) hash_move = 0;
   const int hash_place = hash_move ? place_in_list(movelist, hash_move) : -1;
   if (hash_place < 0) hash_move = 0;  // none, or a key collision
+
+  // Singular extension. Where the table's move is a lower bound of about this draft,
+  // the node is searched without it, half as deep, against a window a little below its
+  // score. Every other move failing there, the move is singular and searched a ply
+  // deeper; a second move reaching beta there ends the node (two moves hold); the table's
+  // score alone reaching beta has the move searched a ply less.
+  int hash_move_extension = 0;
+  if (hash_move && !excluded && draft >= SINGULAR_DRAFT && probe.depth >= draft - 3 && (probe.flags & HASH_LOWER) &&
+      !is_mate_score(probe.score)) {
+    const int singular_beta = probe.score - SINGULAR_MARGIN_PER_PLY * draft;
+    game->search.excluded_move[depth] = hash_move;
+    const int score = search(game, singular_beta - 1, singular_beta, (draft - 1) / 2, depth);
+    game->search.excluded_move[depth] = 0;
+    if (game->search.abort_search) return 0;
+    game->search.length_of_variation[depth + 1] = depth;  // its line is not the node's
+    game->search.hash_hit[depth + 1] = false;
+    if (score < singular_beta)
+      hash_move_extension = 1;
+    else if (singular_beta >= beta)
+      return singular_beta;
+    else if (probe.score >= beta)
+      hash_move_extension = -1;
+  }
 
   // 14. The move loop.
   int best_score = NO_SCORE;
@@ -472,6 +501,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
       scored = true;
       move = pick_next_move(movelist, &move_kind, &board);
     }
+    if (move == excluded) continue;
     const int local_beta = n == 0 ? beta : alpha + 1;
     // Near the horizon, quiet moves late in the order, with a static score too far below
     // alpha to reach it, or with a bad enough history, are not searched.
@@ -494,11 +524,13 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     game->search.moves_searched++;
     searched++;
     const int r = late_move_reduction(game, history, draft, searched, move_kind, check, beta > alpha + 1, falling);
-    int score = -search(game, -local_beta, -alpha, draft - 1 - r, depth + 1);
+    const int child_draft = draft - 1 + (move == hash_move ? hash_move_extension : 0);
+    int score = -search(game, -local_beta, -alpha, child_draft - r, depth + 1);
     // A reduced move that raises alpha is searched again at the full draft, and a later
     // move searched with the null window that lands inside the window again with it.
-    if (r > 0 && score > alpha) score = -search(game, -local_beta, -alpha, draft - 1, depth + 1);
-    if (local_beta != beta && score > alpha && score < beta) score = -search(game, -beta, -alpha, draft - 1, depth + 1);
+    if (r > 0 && score > alpha) score = -search(game, -local_beta, -alpha, child_draft, depth + 1);
+    if (local_beta != beta && score > alpha && score < beta)
+      score = -search(game, -beta, -alpha, child_draft, depth + 1);
     search_take_back(game);
     if (game->search.abort_search) return 0;  // the limit is reached: nothing more is searched or stored
 
@@ -538,6 +570,7 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
     best_score = check ? depth - MATE_SCORE : 0;
   }
   if (legal_moves == 0) return best_score;
+  if (excluded) return best_score == NO_SCORE ? alpha : best_score;  // no other move: it fails
   store_table_entry(search_table(game), board.hash, draft, to_table_score(best_score, depth), hash_flag, best_move);
   return best_score;
 }
