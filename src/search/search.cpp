@@ -37,7 +37,8 @@ constexpr int LMR_HISTORY_DIVISOR = 12000;  // history, with its continuation en
 constexpr int DELTA_MARGIN = 200;
 constexpr int SINGULAR_DRAFT = 8;
 constexpr int SINGULAR_MARGIN_PER_PLY = 2;
-constexpr int IIR_DRAFT = 4;  // from this draft on a node without a table move is searched a ply less
+constexpr int SINGULAR_TABLE_SLACK = 3;  // how much shallower than the node the table's entry may be
+constexpr int IIR_DRAFT = 4;             // from this draft on a node without a table move is searched a ply less
 constexpr int NULL_MOVE_BASE = 3;
 constexpr int NULL_MOVE_DIVISOR = 4;
 constexpr int HISTORY_BONUS_PER_DRAFT2 = 16;
@@ -464,8 +465,8 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // deeper; a second move reaching beta there ends the node (two moves hold); the table's
   // score alone reaching beta has the move searched a ply less.
   int hash_move_extension = 0;
-  if (hash_move && !excluded && draft >= SINGULAR_DRAFT && probe.depth >= draft - 3 && (probe.flags & HASH_LOWER) &&
-      !is_mate_score(probe.score)) {
+  if (hash_move && !excluded && draft >= SINGULAR_DRAFT && probe.depth >= draft - SINGULAR_TABLE_SLACK &&
+      (probe.flags & HASH_LOWER) && !is_mate_score(probe.score)) {
     const int singular_beta = probe.score - SINGULAR_MARGIN_PER_PLY * draft;
     game->search.excluded_move[depth] = hash_move;
     const int score = search(game, singular_beta - 1, singular_beta, (draft - 1) / 2, depth);
