@@ -59,6 +59,8 @@ struct root_t {
 // start of every search; the tables carry over from one search to the next.
 // A move's mover (side and piece) and square, as a row or column of the continuation table.
 inline constexpr int CONTINUATION_ROWS = 32 * 64;
+// Pawn structures the static score's correction is kept for, a side each.
+inline constexpr int CORRECTION_ENTRIES = 16384;
 
 struct search_t {
   root_t root;
@@ -75,6 +77,9 @@ struct search_t {
   int32_t length_of_variation[MAX_SEARCH_DEPTH];
   int32_t quiescence_depth_of_variation[MAX_SEARCH_DEPTH];
   bool hash_hit[MAX_SEARCH_DEPTH];
+  // How far searches found the static score off, by side to move and pawn structure, in
+  // 1/256ths of a centipawn: added to the static score where the structure comes again.
+  int32_t correction[2][CORRECTION_ENTRIES];
   int32_t static_score[MAX_SEARCH_DEPTH];  // of the node at each ply of the current line; NO_SCORE in check
   uint32_t positions_evaluated;
   uint64_t moves_searched;  // wide: a long analysis on one thread passes 2^32

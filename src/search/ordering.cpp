@@ -156,6 +156,7 @@ void clear_move_memory(game_t *game) {
   memset(game->search.killer, 0, sizeof game->search.killer);
   memset(game->search.mate_killer, 0, sizeof game->search.mate_killer);
   std::fill(game->search.continuation.begin(), game->search.continuation.end(), int16_t(0));
+  memset(game->search.correction, 0, sizeof game->search.correction);
 }
 
 int32_t quiet_move_history(const game_t *game, move_t move) {

@@ -44,6 +44,9 @@ constexpr int NULL_MOVE_DIVISOR = 4;
 constexpr int HISTORY_BONUS_PER_DRAFT2 = 16;
 constexpr int HISTORY_BONUS_LIMIT = 2000;
 constexpr int QUIETS_REMEMBERED = 64;
+constexpr int CORRECTION_GRAIN = 256;                    // a centipawn of correction
+constexpr int CORRECTION_LIMIT = 64 * CORRECTION_GRAIN;  // at most 64 centipawns either way
+constexpr int CORRECTION_WEIGHT_LIMIT = 16;              // of 256: how much one search moves an entry
 // Inside the search the fifty-move draw is scored two plies past the limit.
 constexpr int SEARCH_FIFTY_DRAW = FIFTY_MOVE_LIMIT + 2;
 
@@ -60,6 +63,32 @@ int from_table_score(int score, int depth) {
 }
 
 int static_score_of(game_t *game) { return evaluate(game, -MATE_SCORE, MATE_SCORE); }
+
+// The pawn structure's entry of the correction table.
+int32_t &correction_entry(game_t *game) {
+  const board_t &board = game->board;
+  const bitboard_t pawns = all_pawns(board);
+  uint64_t x = (pawns & board.bbc[WHITE]) ^ ((pawns & board.bbc[BLACK]) * 0x9E3779B97F4A7C15ULL);
+  x ^= x >> 31;
+  x *= 0xBF58476D1CE4E5B9ULL;
+  x ^= x >> 29;
+  return game->search.correction[board.side_to_move][x & (CORRECTION_ENTRIES - 1)];
+}
+
+// The static score with what searches of the same pawn structure found it off by.
+int corrected_static_score(game_t *game, int raw) {
+  const int corrected = raw + correction_entry(game) / CORRECTION_GRAIN;
+  return std::clamp(corrected, -MATE_THRESHOLD + 1, MATE_THRESHOLD - 1);
+}
+
+// A search's score that says more than its bound moves the entry toward its difference
+// from the evaluation as it was before any correction, more the deeper the search.
+void update_correction(game_t *game, int raw_static_score, int score, int draft) {
+  int32_t &entry = correction_entry(game);
+  const int weight = std::min(draft + 1, CORRECTION_WEIGHT_LIMIT);
+  const int target = std::clamp((score - raw_static_score) * CORRECTION_GRAIN, -CORRECTION_LIMIT, CORRECTION_LIMIT);
+  entry = (entry * (256 - weight) + target * weight) / 256;
+}
 
 struct table_probe_t {
   bool found = false;
@@ -303,7 +332,7 @@ int qsearch(game_t *game, int alpha, int beta, int draft, int depth) {
   int best_score;
   int static_score = 0;
   if (!check) {
-    static_score = evaluate(game, alpha, beta);
+    static_score = corrected_static_score(game, evaluate(game, alpha, beta));
     game->search.positions_evaluated++;
     if (static_score >= beta) return static_score;
     best_score = static_score;
@@ -413,7 +442,8 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   // are pruned and reduced harder. Spartan and Berolina chess, where it showed no gain,
   // leave both out.
   const sides side = board.side_to_move;
-  const int static_score = check ? 0 : evaluate(game, alpha, beta);
+  const int raw_static_score = check ? 0 : evaluate(game, alpha, beta);
+  const int static_score = check ? 0 : corrected_static_score(game, raw_static_score);
   game->search.static_score[depth] = check ? NO_SCORE : static_score;
   const bool improving = !check && is_improving(game->search.static_score, depth, static_score);
   const bool rising = board.rules->tracks_improving && improving;
@@ -572,6 +602,13 @@ int search(game_t *game, int alpha, int beta, int draft, int depth) {
   }
   if (legal_moves == 0) return best_score;
   if (excluded) return best_score == NO_SCORE ? alpha : best_score;  // no other move: it fails
+  // A quiet best move (or none) whose score is more than its bound tells how far the
+  // static score was off.
+  if (!check && !is_mate_score(best_score) &&
+      (!best_move || (!is_capture_move(best_move) && !is_promotion_move(best_move))) &&
+      !(hash_flag == HASH_LOWER && best_score <= static_score) &&
+      !(hash_flag == HASH_UPPER && best_score >= static_score))
+    update_correction(game, raw_static_score, best_score, draft);
   store_table_entry(search_table(game), board.hash, draft, to_table_score(best_score, depth), hash_flag, best_move);
   return best_score;
 }

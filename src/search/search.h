@@ -56,7 +56,8 @@ void adjust_history_score(game_t *game, move_t move, int score);
 // The quiet move that refuted the last move played.
 void update_counter_move(game_t *game, move_t move);
 int32_t get_move_history(const game_t *game, move_t move);
-// Forgets what searches learned of moves: history, continuation, counter moves and killers.
+// Forgets what searches learned: history, continuation, counter moves, killers and the
+// static score's corrections.
 void clear_move_memory(game_t *game);
 // The history of a quiet move with its continuation entries a ply and two plies back.
 int32_t quiet_move_history(const game_t *game, move_t move);
