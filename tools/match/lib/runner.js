@@ -38,6 +38,30 @@ async function probe(entrant, options) {
   return { caps, handshake: hs, unknownOptions };
 }
 
+// A resumed run's PGN keeps the games of the pairs in its log, once each: a pair's games
+// written before the run stopped, and the pair not yet logged, are played again.
+function dropUnloggedGames(fd, donePairs) {
+  const size = fs.fstatSync(fd).size;
+  const buffer = Buffer.alloc(size);
+  let read = 0;
+  while (read < size) {
+    const n = fs.readSync(fd, buffer, read, size - read, read);
+    if (n === 0) break;
+    read += n;
+  }
+  const seen = new Set();
+  const kept = buffer.subarray(0, read).toString('utf8').split(/(?=^\[Event ")/m).filter((text) => {
+    const round = /^\[Round "(\d+)"\]$/m.exec(text);
+    if (!round || !/\n\n[^\n]*\S[\s\S]*\n\n$/.test(text)) return false; // no game, or one cut off
+    const index = Number(round[1]) - 1;
+    if (seen.has(index) || !donePairs.has(Math.floor(index / 2))) return false;
+    seen.add(index);
+    return true;
+  });
+  fs.ftruncateSync(fd, 0);
+  fs.writeSync(fd, kept.join(''));
+}
+
 async function runMatch(options, out = process.stdout) {
   const print = (line) => out.write(`${line}\n`);
   let logStream = null;
@@ -172,7 +196,7 @@ async function runMatch(options, out = process.stdout) {
   let pgnStream = null, pgnFd = null;
   if (options.pgn && pairLog) {
     try {
-      pgnFd = fs.openSync(options.pgn, pairLog.resumed ? 'a' : 'w');
+      pgnFd = fs.openSync(options.pgn, pairLog.resumed ? 'a+' : 'w');
     } catch (err) {
       throw new Error(`cannot write the PGN ${options.pgn}: ${err.message}`);
     }
@@ -233,6 +257,7 @@ async function runMatch(options, out = process.stdout) {
       if (r.late || stopped) lateGames += 2;
       else if (r.points[0] !== null && r.points[1] !== null && sprt.add(r.points[0], r.points[1]).verdict) stopped = true;
     }
+    if (pairLog.resumed && pgnFd !== null && !stopped) dropUnloggedGames(pgnFd, donePairs);
     if (pairLog.resumed) {
       const st = sprt.state();
       print(`resumed ${resumedPairs} pair${resumedPairs === 1 ? '' : 's'} from ${options.resume}: W-D-L ${wdlText(sprt.wdl)}, ${sprtLine(st)}` +
@@ -251,9 +276,11 @@ async function runMatch(options, out = process.stdout) {
     pairGames.delete(g.pair);
     const pts = games.map((one, k) => pointsOf(one, k === 0));
     if (pairLog) {
-      appendLine(pairLog.fd, pairRecord({ pair: g.pair, variant: g.variant, opening: describeOpening(openingFor(g.variant, g.openingIndex)), games, points: pts, late }));
+      // The games first: a run stopped between the two has the pair's games in the PGN and
+      // not the pair in the log, and the resumed run drops them before it plays the pair again.
       writePgn(2 * g.pair);
       writePgn(2 * g.pair + 1);
+      appendLine(pairLog.fd, pairRecord({ pair: g.pair, variant: g.variant, opening: describeOpening(openingFor(g.variant, g.openingIndex)), games, points: pts, late }));
     }
     if (late) return;
     if (pts[0] === null || pts[1] === null) {

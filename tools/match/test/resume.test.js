@@ -119,6 +119,10 @@ test('a run killed in the middle, its last line cut off, is resumed and ends as 
   assert.ok(kept >= 3 && kept < 8, `${kept} pairs in the log`);
   // As if it had been killed while writing a line.
   fs.appendFileSync(log, '{"pair":7,"variant":"berolina","opening":"g1h3 c7');
+  // And with the next pair's games in the PGN, the second cut off: written before the pair
+  // was logged, they are played again and must not be there twice.
+  fs.appendFileSync(path.join(dir, 'games.pgn'),
+    `[Event "a vs b"]\n[Round "${2 * kept + 1}"]\n[Result "1-0"]\n\n1. e4 1-0\n\n[Event "a vs b"]\n[Round "${2 * kept + 2}"]\n[Res`);
   const r = run(argv);
   assert.equal(r.status, 0, r.out);
   assert.match(r.out, new RegExp(`^note: ${log}:${kept + 2} was cut off .* and is dropped$`, 'm'));
