@@ -46,7 +46,8 @@ constexpr int HISTORY_BONUS_LIMIT = 2000;
 constexpr int QUIETS_REMEMBERED = 64;
 constexpr int CORRECTION_GRAIN = 256;                    // a centipawn of correction
 constexpr int CORRECTION_LIMIT = 64 * CORRECTION_GRAIN;  // at most 64 centipawns either way
-constexpr int CORRECTION_WEIGHT_LIMIT = 16;              // of 256: how much one search moves an entry
+constexpr int CORRECTION_WEIGHT_SCALE = 256;
+constexpr int CORRECTION_WEIGHT_LIMIT = 16;  // of the scale: how much one search moves an entry
 // Inside the search the fifty-move draw is scored two plies past the limit.
 constexpr int SEARCH_FIFTY_DRAW = FIFTY_MOVE_LIMIT + 2;
 
@@ -87,7 +88,7 @@ void update_correction(game_t *game, int raw_static_score, int score, int draft)
   int32_t &entry = correction_entry(game);
   const int weight = std::min(draft + 1, CORRECTION_WEIGHT_LIMIT);
   const int target = std::clamp((score - raw_static_score) * CORRECTION_GRAIN, -CORRECTION_LIMIT, CORRECTION_LIMIT);
-  entry = (entry * (256 - weight) + target * weight) / 256;
+  entry = (entry * (CORRECTION_WEIGHT_SCALE - weight) + target * weight) / CORRECTION_WEIGHT_SCALE;
 }
 
 struct table_probe_t {
