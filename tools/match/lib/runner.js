@@ -41,16 +41,8 @@ async function probe(entrant, options) {
 // A resumed run's PGN keeps the games of the pairs in its log, once each: a pair's games
 // written before the run stopped, and the pair not yet logged, are played again.
 function dropUnloggedGames(fd, donePairs) {
-  const size = fs.fstatSync(fd).size;
-  const buffer = Buffer.alloc(size);
-  let read = 0;
-  while (read < size) {
-    const n = fs.readSync(fd, buffer, read, size - read, read);
-    if (n === 0) break;
-    read += n;
-  }
   const seen = new Set();
-  const kept = buffer.subarray(0, read).toString('utf8').split(/(?=^\[Event ")/m).filter((text) => {
+  const kept = fs.readFileSync(fd, 'utf8').split(/(?=^\[Event ")/m).filter((text) => {
     const round = /^\[Round "(\d+)"\]$/m.exec(text);
     if (!round || !/\n\n[^\n]*\S[\s\S]*\n\n$/.test(text)) return false; // no game, or one cut off
     const index = Number(round[1]) - 1;
