@@ -16,7 +16,7 @@
 namespace {
 
 constexpr int ILLEGAL_ROOT_SCORE = -16600;
-constexpr int ASPIRATION_WINDOW = 50;
+constexpr int ASPIRATION_WINDOW = 16;
 constexpr int CASTLING_BONUS = 1000;
 constexpr int RANDOM_ROOT_PLIES = 9;
 constexpr uint32_t RANDOM_ROOT_MASK = 511;
@@ -187,14 +187,14 @@ bool search_root_move(game_t *game, root_t &root, int n, int first, int depth, b
         alpha = score - 2;
       } else {
         alpha = std::max(score - alpha_step, -MATE_SCORE);
-        alpha_step = MATE_SCORE;
+        alpha_step += alpha_step / 2;
       }
       r = 0;
       continue;
     }
     if (score >= beta && beta <= MATE_SCORE - 1) {
       beta = score > MATE_THRESHOLD ? std::min(score + depth, MATE_SCORE) : std::min(score + beta_step, MATE_SCORE);
-      if (score <= MATE_THRESHOLD) beta_step = MATE_SCORE;
+      if (score <= MATE_THRESHOLD) beta_step += beta_step / 2;
       r = 0;
       continue;
     }
