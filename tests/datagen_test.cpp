@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "interface/interface.h"
+#include "nnue/network.h"
+#include "nnue/random_network.h"
 #include "nnue/record.h"
 #include "rules/attacks.h"
 #include "rules/move.h"
@@ -456,6 +458,63 @@ TEST(DatagenProgram, AnotherRunsDirectoryIsRefused) {
   }
 }
 
+// What scores the positions is part of the run: a network file labels other data than the
+// hand-written evaluation, a directory of one is refused to the other, and the hand-written
+// evaluation's state line is the one directories written before the choice existed carry.
+// A file that is no network of the run's game stops the run before it writes anything.
+TEST(DatagenProgram, TheEvaluationIsPartOfTheRun) {
+  ensure_engine_initialised();
+  const std::string net_dir = temporary_path("nets");
+  fs::create_directories(net_dir);
+  const auto write_network = [&](const std::string &name, game_kinds game) {
+    random_network_shape_t shape;
+    shape.game = game;
+    shape.seed = 3;
+    const std::string path = net_dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << encode_network(*make_random_network(shape));
+    return path;
+  };
+  const std::string berolina = write_network("berolina.tvnn", BEROLINA_GAME);
+  const std::string spartan = write_network("spartan.tvnn", SPARTAN_GAME);
+
+  output_dir_t by_hand("eval-hce"), by_network("eval-net");
+  const std::string with_network = " --eval '" + berolina + "'";
+  ASSERT_EQ(run_datagen_program(run_arguments(by_hand, 1, "--games 2") + " --eval hce").status, 0);
+  const run_result_t net_run = run_datagen_program(run_arguments(by_network, 1, "--games 2") + with_network);
+  ASSERT_EQ(net_run.status, 0) << net_run.err;
+  const std::string hand_state = read_file(by_hand.state()), net_state = read_file(by_network.state());
+  const std::string hand_settings = hand_state.substr(0, hand_state.find('\n'));
+  EXPECT_EQ(hand_settings.find("eval"), std::string::npos) << hand_settings;
+  EXPECT_NE(net_state.substr(0, net_state.find('\n')).find(" eval network-"), std::string::npos) << net_state;
+  EXPECT_NE(read_file(by_hand.file(0)), read_file(by_network.file(0)));
+
+  // The same network resumes its directory; the other evaluation is refused there.
+  EXPECT_EQ(run_datagen_program(run_arguments(by_network, 1, "--games 3") + with_network).status, 0);
+  for (const auto &[dir, other] :
+       {std::pair{&by_hand, with_network}, std::pair{&by_network, std::string(" --eval hce")}}) {
+    const std::map<std::string, std::string> before = directory_contents(*dir);
+    const run_result_t run = run_datagen_program(run_arguments(*dir, 1, "--games 4") + other);
+    EXPECT_EQ(run.status, 1) << other;
+    EXPECT_NE(run.err.find("belongs to another run"), std::string::npos) << run.err;
+    EXPECT_TRUE(directory_contents(*dir) == before) << other;
+  }
+
+  struct {
+    std::string file, message;
+  } refused[] = {
+      {spartan, "the file is a network for Spartan"},
+      {net_dir + "/none.tvnn", "no such file"},
+  };
+  for (const auto &c : refused) {
+    output_dir_t dir("eval-refused");
+    const run_result_t run = run_datagen_program(run_arguments(dir, 1, "--games 1") + " --eval '" + c.file + "'");
+    EXPECT_EQ(run.status, 1) << c.file;
+    EXPECT_NE(run.err.find("datagen: --eval " + c.file + ": " + c.message), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir.path)) << c.file;
+  }
+  fs::remove_all(net_dir);
+}
+
 // While one run writes a directory another is refused.
 TEST(DatagenProgram, OneRunAtATimeWritesADirectory) {
   output_dir_t dir("busy");
@@ -486,6 +545,7 @@ TEST(DatagenProgram, BadArgumentsAreRefused) {
       {"--out DIR --games 1 --draw-keep 1.5", "--draw-keep 1.5: wants a share"},
       {"--out DIR --games -1", "--games -1: wants a positive number"},
       {"--out DIR --games 1 --hash", "--hash wants a value"},
+      {"--out DIR --games 1 --eval", "--eval wants a value"},
       {"--out DIR --games 1 --speed 3", "unknown option --speed"},
       {"--out DIR --games 1 stray", "unknown argument stray"},
   };

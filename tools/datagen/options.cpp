@@ -82,6 +82,10 @@ bool read_option(const std::string &option, const std::string &value, datagen_op
   } else if (option == "--games") {
     wanted = "wants a positive number";
     ok = read_whole<uint64_t>(value, 1, UINT64_MAX, options.games);
+  } else if (option == "--eval") {
+    wanted = "wants builtin, hce or a network file";
+    ok = !value.empty();
+    options.eval = value;
   } else if (option == "--out") {
     wanted = "wants a directory";
     ok = !value.empty();
@@ -144,17 +148,17 @@ bool parse_datagen_options(int argc, const char *const *argv, datagen_options_t 
 std::string usage_text() {
   return "usage: datagen --out DIR (--positions N | --games N) [--variant normal|spartan|seirawan|berolina]\n"
          "               [--threads N] [--hash MB] [--seed S] [--nodes N | --depth D] [--random-plies N]\n"
-         "               [--max-opening-score CP] [--draw-keep SHARE]\n";
+         "               [--max-opening-score CP] [--draw-keep SHARE] [--eval builtin|hce|FILE]\n";
 }
 
-std::string run_fingerprint(const datagen_options_t &options) {
+std::string run_fingerprint(const datagen_options_t &options, const std::string &evaluator) {
   char share[32];
   snprintf(share, sizeof share, "%.17g", options.draw_keep);
   return std::string("variant ") + game_name(options.game) + " seed " + std::to_string(options.seed) + " nodes " +
          std::to_string(options.nodes) + " depth " + std::to_string(options.depth) + " random-plies " +
          std::to_string(options.random_plies) + " max-opening-score " + std::to_string(options.max_opening_score) +
          " draw-keep " + share + " hash " + std::to_string(options.hash_mb) + " threads " +
-         std::to_string(options.threads);
+         std::to_string(options.threads) + (evaluator.empty() ? "" : " eval " + evaluator);
 }
 
 }  // namespace datagen

@@ -26,6 +26,9 @@ struct datagen_options_t {
   uint64_t positions = 0;  // stop once the games hold this many records; 0: no such limit
   uint64_t games = 0;      // stop after this many games; 0: no such limit
   std::string out;         // the output directory
+  // What evaluates: "builtin" (the game's network built in, else the hand-written
+  // evaluation), "hce" (the hand-written evaluation) or the path of a network file.
+  std::string eval = "builtin";
   bool help = false;
 };
 
@@ -36,8 +39,9 @@ bool parse_datagen_options(int argc, const char *const *argv, datagen_options_t 
 std::string usage_text();
 // The settings that decide what the output holds, as one line: a run resumes only into a
 // directory written with the same line. The limits are not in it: a finished run may be
-// extended by asking for more.
-std::string run_fingerprint(const datagen_options_t &options);
+// extended by asking for more. `evaluator` names the network that scores the positions
+// (empty for the hand-written evaluation, which leaves the line as it always was).
+std::string run_fingerprint(const datagen_options_t &options, const std::string &evaluator = "");
 // The game the protocols' variant name names (normal, spartan, seirawan, berolina).
 bool game_named(const std::string &name, game_kinds &game);
 const char *game_name(game_kinds game);

@@ -5,10 +5,13 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "nnue/network.h"
+#include "nnue/networks.h"
 #include "selfplay.h"
 #include "store.h"
 
@@ -139,13 +142,38 @@ void watch_workers(run_t &run, FILE *progress) {
   }
 }
 
+// Sets up what evaluates the run's game: false with the error for a file that is no network
+// of the game (the game's network is then as it was). `evaluator` gets the digest of the
+// network that plays, or stays empty when the hand-written evaluation does.
+bool choose_evaluation(const datagen_options_t &options, selfplay_settings_t &settings, std::string &evaluator,
+                       std::string &error) {
+  settings.use_network = options.eval != "hce";
+  if (settings.use_network && options.eval != "builtin") {
+    const std::string problem = load_game_network(options.game, options.eval);
+    if (!problem.empty()) {
+      error = "--eval " + options.eval + ": " + problem;
+      return false;
+    }
+  }
+  const network_t *network = settings.use_network ? game_network(options.game) : nullptr;
+  if (network) {
+    const std::string bytes = encode_network(*network);
+    char digest[32];
+    snprintf(digest, sizeof digest, "network-%08x", unsigned(fnv1a32(bytes.data(), bytes.size())));
+    evaluator = digest;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool run_datagen(const datagen_options_t &options, FILE *progress, run_summary_t &summary, std::string &error) {
   run_t run{options, {}, {}, {}};
   run.settings = selfplay_settings_t{options.random_plies, options.max_opening_score, options.nodes, options.depth,
                                      options.draw_keep};
-  if (!open_data_store(run.store, options.out, run_fingerprint(options), options.threads, error)) {
+  std::string evaluator;
+  if (!choose_evaluation(options, run.settings, evaluator, error)) return false;
+  if (!open_data_store(run.store, options.out, run_fingerprint(options, evaluator), options.threads, error)) {
     close_data_store(run.store);
     return false;
   }

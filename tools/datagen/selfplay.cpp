@@ -29,7 +29,7 @@ uint64_t mix(uint64_t z) {
 // The start position with a new transposition table and empty move-ordering tables (they
 // carry over from one search to the next), searched on one thread with no clock, no
 // output and no randomness of the search's own.
-void start_training_game(game_t *game) {
+void start_training_game(game_t *game, const selfplay_settings_t &settings) {
   start_new_game(game);
   clear_move_memory(game);
   set_infinite_time(game);
@@ -41,6 +41,7 @@ void start_training_game(game_t *game) {
   game->limits.skill_level = MAX_SKILL_LEVEL;
   game->limits.skill_fraction = 0;
   game->limits.multipv = 1;
+  game->limits.use_network = settings.use_network;
 }
 
 search_result_t search_position(game_t *game, uint32_t nodes, int depth) {
@@ -144,7 +145,7 @@ game_t *create_selfplay_game(game_kinds kind, int table_mb) {
 selfplay_game_t play_training_game(game_t *game, const selfplay_settings_t &settings, uint64_t seed,
                                    uint64_t game_number) {
   game_random_t random = game_random(seed, game_number);
-  start_training_game(game);
+  start_training_game(game, settings);
   selfplay_game_t played;
   if (!play_opening(game, settings, random)) return played;
   for (uint32_t n = 0; n < game->moves_played; n++) played.moves.push_back(game->ply[n].move);

@@ -35,6 +35,7 @@ struct selfplay_settings_t {
   uint32_t nodes = 5000;  // per move; 0 when searching to a depth
   int depth = 0;          // per move; 0 when searching a node count
   double draw_keep = 0.5;
+  bool use_network = true;  // the game's network evaluates when it has one
 };
 
 // The game's own random numbers (splitmix64), from the run's seed and the game's number.
