@@ -41,7 +41,7 @@ std::string usage_text();
 // directory written with the same line. The limits are not in it: a finished run may be
 // extended by asking for more. `evaluator` names the network that scores the positions
 // (empty for the hand-written evaluation, which leaves the line as it always was).
-std::string run_fingerprint(const datagen_options_t &options, const std::string &evaluator = "");
+std::string run_fingerprint(const datagen_options_t &options, const std::string &evaluator);
 // The game the protocols' variant name names (normal, spartan, seirawan, berolina).
 bool game_named(const std::string &name, game_kinds &game);
 const char *game_name(game_kinds game);
