@@ -732,4 +732,45 @@ TEST(NnueEmbedding, TheConfigureStepChecksTheNetsFolder) {
   rmdir(dir.c_str());
 }
 
+// The networks built into this binary score fixed positions as pinned here, so that a new
+// network, or a change to the inference, is seen. A network added to the nets folder adds
+// its rows; a row whose network is no longer built in fails until it goes.
+TEST(NnueEmbedding, BuiltInNetworksScoreAsPinned) {
+  ensure_engine_initialised();
+  struct {
+    const char *network;
+    variant v;
+    const char *fen;
+    int score;
+  } cases[] = {
+      {nullptr, variant::standard, nullptr, 0},  // keeps the table well-formed before any network
+  };
+  for (const auto &c : cases) {
+    if (!c.network) continue;
+    SCOPED_TRACE(std::string(c.network) + " " + (c.fen ? c.fen : "start"));
+    const embedded_network_t *built_in = nullptr;
+    for (int i = 0; i < embedded_network_count; i++)
+      if (std::string(embedded_networks[i].name) == c.network) built_in = &embedded_networks[i];
+    ASSERT_NE(built_in, nullptr) << "pinned, but not built in";
+    ASSERT_EQ(built_in->game, kind_of(c.v));
+    unload_game_network(built_in->game);
+    ASSERT_EQ(game_network_name(built_in->game), c.network);
+    const network_t *network = game_network(built_in->game);
+    ASSERT_NE(network, nullptr);
+    game_t *game = make_game(c.v, c.fen);
+    accumulator_t accumulator;
+    refresh_accumulator(*network, game->board, accumulator);
+    const sides us = game->board.side_to_move;
+    EXPECT_EQ(network_output(*network, output_weights_are_narrow(*network), accumulator.hidden[us],
+                             accumulator.hidden[next_side[us]]),
+              c.score);
+    end_game(game);
+  }
+  for (int i = 0; i < embedded_network_count; i++) {
+    bool pinned = false;
+    for (const auto &c : cases) pinned |= c.network && std::string(c.network) == embedded_networks[i].name;
+    EXPECT_TRUE(pinned) << embedded_networks[i].name << " is built in: pin its scores here";
+  }
+}
+
 }  // namespace
