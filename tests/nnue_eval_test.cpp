@@ -350,6 +350,15 @@ TEST(NnueInference, HiddenValuesAndTheirRange) {
 
 // The evaluation ------------------------------------------------------------------------
 
+// The network's output for the board, from a refreshed accumulator, as the search computes it.
+int64_t output_for(const network_t &network, const board_t &board) {
+  accumulator_t accumulator;
+  refresh_accumulator(network, board, accumulator);
+  const sides us = board.side_to_move;
+  return network_output(network, output_weights_are_narrow(network), accumulator.hidden[us],
+                        accumulator.hidden[next_side[us]]);
+}
+
 // Fixed positions under fixed networks give these numbers: a change to the inputs, the
 // accumulators or the inference shows here.
 TEST(NnueEvaluation, PinnedScoresOfTestNetworks) {
@@ -381,9 +390,7 @@ TEST(NnueEvaluation, PinnedScoresOfTestNetworks) {
     const sides us = game->board.side_to_move;
     const int64_t raw = network_output_reference(*network, accumulator.hidden[us], accumulator.hidden[next_side[us]]);
     EXPECT_EQ(raw, c.score);
-    EXPECT_EQ(network_output(*network, output_weights_are_narrow(*network), accumulator.hidden[us],
-                             accumulator.hidden[next_side[us]]),
-              raw);
+    EXPECT_EQ(output_for(*network, game->board), raw);
     end_game(game);
   }
 }
@@ -758,12 +765,7 @@ TEST(NnueEmbedding, BuiltInNetworksScoreAsPinned) {
     const network_t *network = game_network(built_in->game);
     ASSERT_NE(network, nullptr);
     game_t *game = make_game(c.v, c.fen);
-    accumulator_t accumulator;
-    refresh_accumulator(*network, game->board, accumulator);
-    const sides us = game->board.side_to_move;
-    EXPECT_EQ(network_output(*network, output_weights_are_narrow(*network), accumulator.hidden[us],
-                             accumulator.hidden[next_side[us]]),
-              c.score);
+    EXPECT_EQ(output_for(*network, game->board), c.score);
     end_game(game);
   }
   for (int i = 0; i < embedded_network_count; i++) {
