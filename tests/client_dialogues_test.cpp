@@ -436,9 +436,9 @@ TEST(ClientDialogues, FaultsClientsMetInTheSecondRound) {
         {"exit\nping 4", "pong 4"}},
        {"\n  1    0 ", "\n  5    0 ", "pong 4\n"},
        {}},
-      {"python-chess analyses a mate in three twice to depth 12: full lines, searched again",
-       {{"uci\nposition fen " + MATE_IN_THREE + "\ngo depth 12", "bestmove "},
-        {"position fen " + MATE_IN_THREE + "\ngo depth 12", "bestmove "}},
+      {"python-chess analyses a mate in three twice to depth 16: full lines, searched again",
+       {{"uci\nposition fen " + MATE_IN_THREE + "\ngo depth 16", "bestmove "},
+        {"position fen " + MATE_IN_THREE + "\ngo depth 16", "bestmove "}},
        {"score mate 3 ", "bestmove f8c5", "score mate 3 ", "bestmove f8c5"},
        {},
        false,
@@ -453,7 +453,7 @@ TEST(ClientDialogues, FaultsClientsMetInTheSecondRound) {
              if (info.depth >= 7 && info.score == "mate 3") {
                EXPECT_EQ(info.pv, 5u) << "depth " << info.depth << "\n" << out;
              }
-             if (info.depth >= 10) {
+             if (info.depth >= 14) {
                EXPECT_EQ(info.score, "mate 3") << "depth " << info.depth << "\n" << out;
              }
            }
@@ -462,7 +462,7 @@ TEST(ClientDialogues, FaultsClientsMetInTheSecondRound) {
          const std::vector<uci_info_t> again = uci_infos(out, second);
          bool deep = false;
          for (const uci_info_t &info : again)
-           if (info.depth == 12) deep = info.nodes > 300;
+           if (info.depth == 16) deep = info.nodes > 300;
          EXPECT_TRUE(deep) << out.substr(second);
        }},
       {"UCI, every iteration of the start position has a line of its own depth",

@@ -329,7 +329,8 @@ TEST(ExchangeEvaluation, CrowdedSquareStaysInsideTheSwapList) {
 }
 
 TEST(EvalCommand, PrintsTheScoreOfTheSideToMove) {
-  const process_result_t r = run_engine("xboard\nnew\neval\nforce\ne2e4\neval\nquit\n");
+  // The hand-written evaluation, which scores the start as even.
+  const process_result_t r = run_engine("xboard\noption Use NNUE=0\nnew\neval\nforce\ne2e4\neval\nquit\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("\n0\n"), std::string::npos) << r.out;
 }

@@ -417,11 +417,14 @@ TEST(NnueEvaluation, EntryPointPicksTheEvaluation) {
   begin_evaluation(game);
   EXPECT_TRUE(evaluates_with_network(game));
   EXPECT_EQ(evaluate(game, -MATE_SCORE, MATE_SCORE), EVAL_LIMIT);
-  // Another game without a network: the hand-written evaluation.
-  game_t *spartan = make_game(variant::spartan);
-  begin_evaluation(spartan);
-  EXPECT_FALSE(evaluates_with_network(spartan));
-  end_game(spartan);
+  // The other games: each with its own network where it has one, else the hand-written
+  // evaluation.
+  for (const variant v : {variant::spartan, variant::seirawan, variant::berolina}) {
+    game_t *other = make_game(v);
+    begin_evaluation(other);
+    EXPECT_EQ(evaluates_with_network(other), game_network(kind_of(v)) != nullptr);
+    end_game(other);
+  }
   unload_game_network(STANDARD_GAME);
   begin_evaluation(game);
   EXPECT_EQ(evaluates_with_network(game), game_network(STANDARD_GAME) != nullptr);
@@ -544,6 +547,13 @@ struct network_files_t {
   }
 };
 
+// Whether this binary carries a network for the game (the engine under test is the same build).
+bool has_built_in_network(game_kinds game) {
+  for (int i = 0; i < embedded_network_count; i++)
+    if (embedded_networks[i].game == game) return true;
+  return false;
+}
+
 // The score of the first "info depth 1" line after `from`.
 std::string depth_one_score(const std::string &out, size_t from = 0) {
   const size_t at = out.find("info depth 1 ", from);
@@ -599,13 +609,16 @@ TEST(NnueLoader, UciRefusesBadFilesAndKeepsTheNetwork) {
   for (size_t at = out.find("info depth 1 "); at != std::string::npos; at = out.find("info depth 1 ", at + 1))
     scores.push_back(depth_one_score(out, at));
   ASSERT_EQ(scores.size(), 8u) << out;
-  const std::string &hand_written = scores[0], &network = scores[1];
+  const std::string &built_in = scores[0], &network = scores[1], &hand_written = scores[3];
+  EXPECT_NE(network, built_in);
   EXPECT_NE(network, hand_written);
+  if (!has_built_in_network(STANDARD_GAME)) {
+    EXPECT_EQ(hand_written, built_in) << "no network built in";
+  }
   EXPECT_EQ(scores[2], network) << "the refused files left the network";
-  EXPECT_EQ(scores[3], hand_written) << "Use NNUE off";
   EXPECT_EQ(scores[4], network) << "Use NNUE on again";
   EXPECT_EQ(scores[6], network) << "back to chess, its loaded network";
-  EXPECT_EQ(scores[7], hand_written) << "the empty value";
+  EXPECT_EQ(scores[7], built_in) << "the empty value";
 }
 
 // Over xboard: the same refusals as "telluser" lines, and the evaluation the "eval"
@@ -641,15 +654,18 @@ TEST(NnueLoader, XboardRefusesBadFilesAndKeepsTheNetwork) {
   for (std::string line; std::getline(lines, line);)
     if (!line.empty() && line.find_first_not_of("-0123456789") == std::string::npos) evals.push_back(line);
   ASSERT_EQ(evals.size(), 10u) << out;
-  const std::string &hand_written = evals[0], &network = evals[1];
-  EXPECT_NE(network, hand_written);
+  const std::string &built_in = evals[0], &network = evals[1], &hand_written = evals[4];
+  EXPECT_NE(network, built_in);
+  EXPECT_NE(network, hand_written) << "Use NNUE=0";
+  if (!has_built_in_network(STANDARD_GAME)) {
+    EXPECT_EQ(hand_written, built_in) << "no network built in";
+  }
   EXPECT_EQ(evals[2], network);
   EXPECT_EQ(evals[3], network);
-  EXPECT_EQ(evals[4], hand_written) << "Use NNUE=0";
   EXPECT_EQ(evals[5], network) << "Use NNUE=1";
   EXPECT_NE(evals[7], evals[6]) << "Spartan chess with its own network";
   EXPECT_EQ(evals[8], network) << "chess again: its loaded network";
-  EXPECT_EQ(evals[9], hand_written) << "the empty value";
+  EXPECT_EQ(evals[9], built_in) << "the empty value";
 }
 
 // The embedded networks --------------------------------------------------------------------
@@ -751,6 +767,9 @@ TEST(NnueEmbedding, BuiltInNetworksScoreAsPinned) {
     int score;
   } cases[] = {
       {nullptr, variant::standard, nullptr, 0},  // keeps the table well-formed before any network
+      {"nn-ac47464513fe.tvnn", variant::standard, nullptr, 39},
+      {"nn-ac47464513fe.tvnn", variant::standard,
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 92},
   };
   for (const auto &c : cases) {
     if (!c.network) continue;

@@ -370,7 +370,8 @@ TEST(SkillLevel, VariesTheMoveButKeepsWhatMatters) {
 
 // Depth 1 is the quick scores, reported as an iteration of its own; its best move is the
 // best quick score, whatever the order the search would take the moves in (castling
-// first, in the second).
+// first, in the second). The hand-written evaluation, whose quick scores these cases
+// were chosen by.
 TEST(Search, DepthOneOnlyTakesTheQuickScores) {
   const struct {
     const char *fen, *best, *text;
@@ -380,6 +381,7 @@ TEST(Search, DepthOneOnlyTakesTheQuickScores) {
   };
   for (const auto &c : cases) {
     game_t *game = search_game(variant::standard, c.fen);
+    game->limits.use_network = false;
     captured.clear();
     const search_result_t result = computer_play(game, 1);
     ASSERT_TRUE(result.searched);
