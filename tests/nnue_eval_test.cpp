@@ -770,6 +770,8 @@ TEST(NnueEmbedding, BuiltInNetworksScoreAsPinned) {
       {"nn-ac47464513fe.tvnn", variant::standard, nullptr, 39},
       {"nn-ac47464513fe.tvnn", variant::standard,
        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 92},
+      {"nn-9877a341b074.tvnn", variant::spartan, nullptr, 40},
+      {"nn-9877a341b074.tvnn", variant::spartan, "lgkcckwl/hhhhhhhh/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQ - 0 1", 7},
   };
   for (const auto &c : cases) {
     if (!c.network) continue;

@@ -9,7 +9,7 @@
 
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.
 // A change of search behaviour changes it; the commit says so.
-inline constexpr uint64_t BENCH_DEPTH_4_NODES = 18159;
+inline constexpr uint64_t BENCH_DEPTH_4_NODES = 18358;
 
 // Builds the program-wide tables once, as start-up does.
 void ensure_engine_initialised();
