@@ -26,7 +26,7 @@ int bench_from_command_line(int argc, char **argv) {
     depth = int(number.value);
   }
   fprintf(stderr, "%s: bench to depth %d\n", engine_identity().c_str(), depth);
-  write_output("%s", bench_report(run_bench(depth)).c_str());
+  write_output("%s", bench_report(run_bench(depth, true)).c_str());
   return 0;
 }
 

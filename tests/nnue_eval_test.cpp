@@ -498,17 +498,24 @@ TEST(NnueEvaluation, ColourMirrorsEvaluateTheSame) {
   }
 }
 
-// The bench with no network built in searches the hand-written evaluation's tree, and a
-// search under a network gives the same tree every time.
-TEST(NnueEvaluation, BenchAndSearchesStayDeterministic) {
+// The bench searches with the games' networks, as they play, or with the hand-written
+// evaluation in every game when Use NNUE is off, over both protocols; the same tree each
+// time.
+TEST(NnueEvaluation, BenchFollowsUseNnue) {
   ensure_engine_initialised();
-  const bench_result_t first = run_bench(4), second = run_bench(4);
+  const bench_result_t first = run_bench(4, false), second = run_bench(4, false);
   EXPECT_EQ(first.nodes, second.nodes);
-  bool any_network = false;
-  for (int game = 0; game < NUM_GAMES; game++) any_network |= game_network(game_kinds(game)) != nullptr;
-  // With no network built in the search is the hand-written evaluation's, node for node.
-  if (!any_network) {
-    EXPECT_EQ(first.nodes, BENCH_DEPTH_4_NODES);
+  EXPECT_EQ(first.nodes, BENCH_DEPTH_4_HAND_WRITTEN_NODES);
+  const std::string with = std::to_string(BENCH_DEPTH_4_NODES) + " nodes ",
+                    without = std::to_string(BENCH_DEPTH_4_HAND_WRITTEN_NODES) + " nodes ";
+  const process_result_t uci =
+      run_engine_until("uci\nbench 4\nsetoption name Use NNUE value false\nbench 4\nisready\n", "readyok");
+  const process_result_t xboard = run_engine("xboard\nbench 4\noption Use NNUE=0\nbench 4\nquit\n");
+  for (const std::string &out : {uci.out, xboard.out}) {
+    const size_t on = out.find(with), off = out.rfind(without);
+    ASSERT_NE(on, std::string::npos) << out;
+    ASSERT_NE(off, std::string::npos) << out;
+    EXPECT_LT(on, off) << out;
   }
 }
 

@@ -689,8 +689,8 @@ TEST(Announcement, Forms) {
 
 TEST(Bench, SameNodeCountEveryRun) {
   ensure_engine_initialised();
-  const bench_result_t first = run_bench(4);
-  const bench_result_t second = run_bench(4);
+  const bench_result_t first = run_bench(4, true);
+  const bench_result_t second = run_bench(4, true);
   EXPECT_EQ(first.nodes, second.nodes);
   // The fingerprint of the search at depth 4: every build must reproduce it.
   EXPECT_EQ(first.nodes, BENCH_DEPTH_4_NODES);

@@ -10,6 +10,8 @@
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.
 // A change of search behaviour changes it; the commit says so.
 inline constexpr uint64_t BENCH_DEPTH_4_NODES = 18358;
+// The same with the hand-written evaluation in every game: a new network leaves it as it is.
+inline constexpr uint64_t BENCH_DEPTH_4_HAND_WRITTEN_NODES = 18707;
 
 // Builds the program-wide tables once, as start-up does.
 void ensure_engine_initialised();

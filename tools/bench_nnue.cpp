@@ -1,6 +1,8 @@
 // Search speed with and without the learned evaluation, in one run on one core: the bench
-// positions searched to a depth with the hand-written evaluation, then again with a random
-// test network for every game; prints the nodes per second of each and their ratio.
+// positions searched to a depth with the hand-written evaluation in every game, with the
+// built-in networks (as the engine plays: a game without one keeps the hand-written
+// evaluation), and with a random test network for every game; prints the nodes per second
+// of each and their ratio to the first.
 //   bench_nnue [depth]
 
 #include <unistd.h>
@@ -52,15 +54,21 @@ int main(int argc, char **argv) {
   initialise_engine();
   const int depth = argc > 1 ? atoi(argv[1]) : DEFAULT_DEPTH;
   for (int game = 0; game < NUM_GAMES; game++) unload_game_network(game_kinds(game));
-  const bench_result_t hand_written = run_bench(depth);
+  const bench_result_t hand_written = run_bench(depth, false);
+  const bench_result_t built_in = run_bench(depth, true);
   if (!load_test_networks()) return 1;
-  const bench_result_t network = run_bench(depth);
-  const uint64_t without = nodes_per_second(hand_written), with = nodes_per_second(network);
+  const bench_result_t test_networks = run_bench(depth, true);
+  const uint64_t without = nodes_per_second(hand_written);
   printf("depth %d, inference %s\n", depth, inference_instructions());
-  printf("hand-written: %llu nodes %llu ms %llu nps\n", (unsigned long long)hand_written.nodes,
-         (unsigned long long)hand_written.milliseconds, (unsigned long long)without);
-  printf("network:      %llu nodes %llu ms %llu nps\n", (unsigned long long)network.nodes,
-         (unsigned long long)network.milliseconds, (unsigned long long)with);
-  printf("ratio (network / hand-written): %.3f\n", without ? double(with) / double(without) : 0.0);
+  const struct {
+    const char *name;
+    const bench_result_t &result;
+  } runs[] = {{"hand-written", hand_written}, {"built-in networks", built_in}, {"test networks", test_networks}};
+  for (const auto &run : runs) {
+    const uint64_t nps = nodes_per_second(run.result);
+    printf("%-18s %10llu nodes %6llu ms %9llu nps  %.3f\n", run.name, (unsigned long long)run.result.nodes,
+           (unsigned long long)run.result.milliseconds, (unsigned long long)nps,
+           without ? double(nps) / double(without) : 0.0);
+  }
   return 0;
 }

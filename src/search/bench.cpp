@@ -38,7 +38,7 @@ const bench_position_t bench_positions[] = {
 
 }  // namespace
 
-bench_result_t run_bench(int depth) {
+bench_result_t run_bench(int depth, bool use_network) {
   bench_result_t result{0, 0};
   const uint64_t start = get_timer();
   for (const bench_position_t &position : bench_positions) {
@@ -51,6 +51,7 @@ bench_result_t run_bench(int depth) {
     game->check_keyboard = nullptr;
     game->limits.max_nodes = 0;
     game->limits.analysing = true;  // the position as it is: no draw by the rules, no expected reply
+    game->limits.use_network = use_network;
     sgenrand(BENCH_SEED);
     computer_play(game, depth);
     result.nodes += game->search.moves_searched;

@@ -121,4 +121,6 @@ struct bench_result_t {
   uint64_t nodes;
   uint64_t milliseconds;
 };
-bench_result_t run_bench(int depth);
+// With `use_network` each game evaluates with its network where it has one, as it plays;
+// without, the hand-written evaluation throughout.
+bench_result_t run_bench(int depth, bool use_network);

@@ -538,15 +538,15 @@ void cmd_go_perft(uci_session_t &session, const std::vector<std::string> &words)
   say("Nodes searched: " + std::to_string(nodes));
 }
 
-// "bench [depth]": the fixed positions searched in games of their own; the session's
-// game stays as it was.
-void cmd_bench(const std::vector<std::string> &words) {
+// "bench [depth]": the fixed positions searched in games of their own, with the networks
+// as "Use NNUE" says; the session's game stays as it was.
+void cmd_bench(const uci_session_t &session, const std::vector<std::string> &words) {
   long long depth = DEFAULT_BENCH_DEPTH;
   if (words.size() > 2 || (words.size() == 2 && !read_number(words[1], 1, MAX_ITERATIONS, depth))) {
     tell("bench takes a depth from 1 to " + std::to_string(MAX_ITERATIONS));
     return;
   }
-  write_output("%s", bench_report(run_bench(int(depth))).c_str());
+  write_output("%s", bench_report(run_bench(int(depth), session.use_network)).c_str());
 }
 
 void cmd_go(uci_session_t &session, const std::vector<std::string> &words) {
@@ -628,7 +628,7 @@ bool uci_line(uci_session_t &session, const char *line) {
   else if (word == "go")
     cmd_go(session, words);
   else if (word == "bench")
-    cmd_bench(words);
+    cmd_bench(session, words);
   else if (word == "help")
     answer_uci_help();
   else if (word == "stop" || word == "ponderhit" || word == "debug" || word == "register") {

@@ -658,10 +658,10 @@ void cmd_perft_only(loop_state_t &state, const char *input) { cmd_perft(state, i
 
 void cmd_divide(loop_state_t &state, const char *input) { cmd_perft(state, input, true); }
 
-void cmd_bench(loop_state_t &, const char *input) {
+void cmd_bench(loop_state_t &state, const char *input) {
   long depth = DEFAULT_BENCH_DEPTH;
   if (!read_int(argument_at(input, 6), depth) || depth < 1 || depth > MAX_ITERATIONS) depth = DEFAULT_BENCH_DEPTH;
-  write_output("%s", bench_report(run_bench(int(depth))).c_str());
+  write_output("%s", bench_report(run_bench(int(depth), state.use_network)).c_str());
 }
 
 void cmd_board(loop_state_t &state, const char *) {
