@@ -779,6 +779,9 @@ TEST(NnueEmbedding, BuiltInNetworksScoreAsPinned) {
        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 92},
       {"nn-9877a341b074.tvnn", variant::spartan, nullptr, 40},
       {"nn-9877a341b074.tvnn", variant::spartan, "lgkcckwl/hhhhhhhh/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQ - 0 1", 7},
+      {"nn-418fa6f87472.tvnn", variant::berolina, nullptr, 30},
+      {"nn-418fa6f87472.tvnn", variant::berolina,
+       "1rbqkb1r/1ppp1ppp/np3n2/6p1/R2P1P1P/1P3N2/2PPP1P1/1NBQKB1R b Kk g3f4 0 6", 98},
   };
   for (const auto &c : cases) {
     if (!c.network) continue;
