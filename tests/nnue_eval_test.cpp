@@ -774,9 +774,11 @@ TEST(NnueEmbedding, BuiltInNetworksScoreAsPinned) {
     int score;
   } cases[] = {
       {nullptr, variant::standard, nullptr, 0},  // keeps the table well-formed before any network
-      {"nn-ac47464513fe.tvnn", variant::standard, nullptr, 39},
-      {"nn-ac47464513fe.tvnn", variant::standard,
-       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 92},
+      {"nn-3c987be044be.tvnn", variant::standard, nullptr, 37},
+      {"nn-3c987be044be.tvnn", variant::standard,
+       "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1", 0},
+      {"nn-3c987be044be.tvnn", variant::standard,
+       "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", -41},
       {"nn-9877a341b074.tvnn", variant::spartan, nullptr, 40},
       {"nn-9877a341b074.tvnn", variant::spartan, "lgkcckwl/hhhhhhhh/8/8/3PP3/8/PPP2PPP/RNBQKBNR b KQ - 0 1", 7},
       {"nn-418fa6f87472.tvnn", variant::berolina, nullptr, 30},
