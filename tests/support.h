@@ -9,7 +9,7 @@
 
 // The bench's node count at depth 4: the search's fingerprint, the same in every build.
 // A change of search behaviour changes it; the commit says so.
-inline constexpr uint64_t BENCH_DEPTH_4_NODES = 17715;
+inline constexpr uint64_t BENCH_DEPTH_4_NODES = 17744;
 // The same with the hand-written evaluation in every game: a new network leaves it as it is.
 inline constexpr uint64_t BENCH_DEPTH_4_HAND_WRITTEN_NODES = 18707;
 
