@@ -33,6 +33,20 @@ function levelCommand(tc) {
   return `level ${tc.moves || 0} ${minutes}:${String(seconds).padStart(2, '0')} ${Number(tc.inc.toFixed(3))}`;
 }
 
+// An option an xboard engine offers, from the text of its feature option="...":
+// { name, type, min, max } (min and max for a spin), or null.
+function parseOptionFeature(text) {
+  const m = /^(.*?)\s+-(\w+)(?:\s+(.*))?$/.exec(text.trim());
+  if (!m) return null;
+  const option = { name: m[1], type: m[2] };
+  if (option.type === 'spin' || option.type === 'slider') {
+    const [, min, max] = (m[3] || '').trim().split(/\s+/).map(Number);
+    option.min = min;
+    option.max = max;
+  }
+  return option;
+}
+
 // "NAME=VALUE" (or a bare NAME, for a button) as given on the command line.
 function splitOption(text) {
   const eq = text.indexOf('=');
@@ -173,6 +187,7 @@ class XboardEngine extends EngineProcess {
     super(entrant, log);
     this.protocol = 'xboard';
     this.features = {};
+    this.offered = new Map(); // lower-case name -> the option as parseOptionFeature gives it
     this.pingCounter = 0;
     this.going = false; // "go" sent: from then on it moves for its side by itself
   }
@@ -196,6 +211,10 @@ class XboardEngine extends EngineProcess {
         continue;
       }
       const f = parseFeatures(m[1]);
+      for (const o of m[1].matchAll(/\boption="([^"]*)"/g)) {
+        const option = parseOptionFeature(o[1]);
+        if (option) this.offered.set(option.name.toLowerCase(), option);
+      }
       for (const [key, value] of Object.entries(f)) {
         if (key === 'done') continue;
         this.features[key] = value;
@@ -235,12 +254,25 @@ class XboardEngine extends EngineProcess {
       supports,
       offered: `feature variants="${offered.length > 60 ? `${offered.slice(0, 60)}...` : offered}"`,
       setboard: this.features.setboard === 1,
-      unknownOptions: () => [], // its options are not checked
+      optionNames: [...this.offered.values()].map((o) => o.name),
+      // The options asked for on the command line that the engine does not offer, or with
+      // a value it cannot take (a check takes 0, 1, true or false; a spin a whole number
+      // in its range).
+      unknownOptions: () => (this.entrant.options || []).map(splitOption).filter(({ name, value }) => {
+        const o = this.offered.get(name.toLowerCase());
+        if (!o) return true;
+        if (o.type === 'check') return !/^(0|1|true|false)$/i.test(value || '');
+        if (o.type === 'spin' || o.type === 'slider') {
+          const n = Number(value);
+          return !/^-?\d+$/.test(value || '') || (Number.isFinite(o.min) && n < o.min) || (Number.isFinite(o.max) && n > o.max);
+        }
+        return false;
+      }).map(({ name, value }) => (this.offered.has(name.toLowerCase()) ? `${name}=${value}` : name)),
     };
   }
 
   // A new game: everything up to the opening, in force mode. The options given on the
-  // command line go out as "option NAME=VALUE".
+  // command line go out as "option NAME=VALUE", a check's true or false as 1 or 0.
   setUp({ variant, tc, startFen, memoryMb, openingMoves = [] }) {
     if (this.features.memory === 1 && memoryMb > 0) this.send(`memory ${memoryMb}`);
     this.send('new');
@@ -248,7 +280,9 @@ class XboardEngine extends EngineProcess {
     this.send(tc.st ? `st ${tc.st}` : levelCommand(tc));
     for (const o of this.entrant.options || []) {
       const { name, value } = splitOption(o);
-      this.send(value === null ? `option ${name}` : `option ${name}=${value}`);
+      const check = (this.offered.get(name.toLowerCase()) || {}).type === 'check';
+      const text = check && /^(true|false)$/i.test(value || '') ? (/^true$/i.test(value) ? '1' : '0') : value;
+      this.send(value === null ? `option ${name}` : `option ${name}=${text}`);
     }
     this.send('post');
     this.send('easy');
@@ -323,4 +357,4 @@ class XboardEngine extends EngineProcess {
   }
 }
 
-module.exports = { EngineProcess, XboardEngine, parseFeatures, levelCommand, splitOption };
+module.exports = { EngineProcess, XboardEngine, parseFeatures, parseOptionFeature, levelCommand, splitOption };

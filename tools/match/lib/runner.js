@@ -91,7 +91,12 @@ async function runMatch(options, out = process.stdout) {
         for (const v of Object.keys(p.caps.supports)) p.caps.supports[v] = true;
       }
     } else if (p.unknownOptions.length) {
-      throw new Error(`${entrant.name} has no option ${p.unknownOptions.map((n) => `"${n}"`).join(', ')} (${entrant.command} lists: ${(p.caps.optionNames || []).join(', ')})`);
+      // An option it lacks, or a value its option cannot take ("NAME=VALUE").
+      const quoted = (list) => list.map((n) => `"${n}"`).join(', ');
+      const lists = `(${entrant.command} lists: ${(p.caps.optionNames || []).join(', ')})`;
+      const unknown = p.unknownOptions.filter((n) => !n.includes('='));
+      if (unknown.length) throw new Error(`${entrant.name} has no option ${quoted(unknown)} ${lists}`);
+      throw new Error(`${entrant.name} cannot take the option ${quoted(p.unknownOptions)} ${lists}`);
     }
   }
   if (entrants.engine1.name === entrants.engine2.name) entrants.engine2.name += ' (2)';

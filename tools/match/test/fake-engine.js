@@ -42,6 +42,7 @@ rl.on('line', (raw) => {
   if (line === 'quit') process.exit(0);
   if (line.startsWith('protover')) {
     out(`feature myname="Fake" ping=1 setboard=${mode === 'nosetboard' ? 0 : 1} usermove=0 time=1 variants="normal,spartan,seirawan,berolina"`);
+    out('feature option="Style -check 0" option="Depth Limit -spin 0 0 99"');
     if (mode !== 'nodone') out('feature done=1');
   } else if (handle) handle(line);
   else waiting.push(line);

@@ -153,3 +153,26 @@ test('openings from a file: each position twice with colours reversed, set up wi
     fs.rmSync(dir, { recursive: true, force: true });
   }
 });
+
+test('xboard options: a check takes true or false as 1 or 0; an option not offered, or a value out of its range, stops the run before any game', () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'match-test-'));
+  const log = path.join(dir, 'log.txt');
+  let r = match('random', 'random', ['--engine1-option', 'style=true', '--engine1-option', 'Depth Limit=7', '--log', log]);
+  assert.equal(r.status, 0, r.out);
+  const sent = fs.readFileSync(log, 'utf8');
+  assert.match(sent, /engine1 << option style=1\n/);
+  assert.match(sent, /engine1 << option Depth Limit=7\n/);
+  fs.rmSync(dir, { recursive: true, force: true });
+  for (const [option, message] of [
+    ['Stlye=1', /First has no option "Stlye" \(.* lists: Style, Depth Limit\)/],
+    ['Style=maybe', /First cannot take the option "Style=maybe"/],
+    ['Depth Limit=100', /First cannot take the option "Depth Limit=100"/],
+    ['Depth Limit=x', /First cannot take the option "Depth Limit=x"/],
+  ]) {
+    r = match('random', 'random', ['--engine1-option', option]);
+    assert.equal(r.status, 2, `${option}: ${r.out}`);
+    assert.match(r.out, message, option);
+    assert.equal(r.pgn, '', option);
+  }
+});
+
