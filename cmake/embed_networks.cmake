@@ -54,10 +54,19 @@ foreach(net ${NNUE_EMBEDDED_FILES})
   endif()
   set(nnue_net_of_game_${game} "${name}")
   set(symbol "tolvaren_network_${nnue_count}")
-  string(APPEND nnue_declarations
-         "asm(\".pushsection .rodata\\n.balign 64\\n.globl ${symbol}\\n.hidden ${symbol}\\n${symbol}:\\n"
-         ".incbin \\\"${net}\\\"\\n.popsection\\n\");\n"
-         "extern \"C\" const unsigned char ${symbol}[];\n")
+  if(NOT CMAKE_SCRIPT_MODE_FILE AND WIN32)
+    # PE/COFF has no section stack and no hidden symbols: the read-only data section, then
+    # back to the code section the compiler takes itself to be in.
+    string(APPEND nnue_declarations
+           "asm(\".section .rdata,\\\"dr\\\"\\n.balign 64\\n.globl ${symbol}\\n${symbol}:\\n"
+           ".incbin \\\"${net}\\\"\\n.text\\n\");\n"
+           "extern \"C\" const unsigned char ${symbol}[];\n")
+  else()
+    string(APPEND nnue_declarations
+           "asm(\".pushsection .rodata\\n.balign 64\\n.globl ${symbol}\\n.hidden ${symbol}\\n${symbol}:\\n"
+           ".incbin \\\"${net}\\\"\\n.popsection\\n\");\n"
+           "extern \"C\" const unsigned char ${symbol}[];\n")
+  endif()
   string(APPEND nnue_entries "    {\"${name}\", game_kinds(${game}), ${symbol}, ${size}},\n")
   math(EXPR nnue_count "${nnue_count} + 1")
 endforeach()
